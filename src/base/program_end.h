@@ -1,0 +1,19 @@
+// How the program ends from deep inside a command: the Exit command, a fatal error or
+// the break key throw a ProgramEnd, which the program's entry catches to finish the
+// job (pause, restore the terminal, exit status 0). Unwinding closes open files.
+#pragma once
+
+#include <string>
+
+namespace veldan {
+
+struct ProgramEnd {
+  enum class Reason { kExit, kFatal, kBreak, kHangUp };
+  Reason reason;
+  // For kFatal: the message line as it stands on the screen, without line ends.
+  std::string message;
+};
+
+[[noreturn]] void EndProgram(ProgramEnd::Reason reason, std::string message = {});
+
+}  // namespace veldan

@@ -1,0 +1,22 @@
+// All mutable state of one simulator: the machine, the console with its screen model,
+// and the key waiting to be dispatched. main creates one; tests create as many as
+// they like. Every operation of the program takes it by reference.
+#pragma once
+
+#include "base/types.h"
+#include "machine/machine_state.h"
+#include "screen/console.h"
+
+namespace veldan {
+
+struct Simulator {
+  Simulator(Presenter& presenter, KeySource& keys) : console(presenter, keys) {}
+
+  MachineState machine;
+  Console console;
+  // The key that the number entry, a step or a run left behind, dispatched next as if
+  // just pressed; "" when none.
+  Key PendingKey;
+};
+
+}  // namespace veldan

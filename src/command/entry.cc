@@ -1,0 +1,53 @@
+#include "command/entry.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <iostream>
+#include <string>
+
+#include "base/program_end.h"
+#include "base/simulator.h"
+#include "command/command_loop.h"
+#include "command/help.h"
+#include "command/startup.h"
+#include "screen/curses_terminal.h"
+
+namespace veldan {
+
+namespace {
+
+int RunSimulator() {
+  std::string error;
+  std::unique_ptr<CursesSession> session = CursesSession::Open(&error);
+  if (session == nullptr) {
+    std::cerr << "veldan: " << error << '\n';
+    return 1;
+  }
+  CursesPresenter presenter;
+  CursesKeys keys;
+  Simulator sim(presenter, keys);
+  try {
+    StartSimulator(sim);
+    CommandLoop(sim);
+  } catch (const ProgramEnd& end) {
+    sim.console.Present();
+  }
+  session->Close();
+  return 0;
+}
+
+}  // namespace
+
+int RunVeldan(int argc, const char* const* argv) {
+  // The terminal's character set comes from the locale: UTF-8 line drawing or not.
+  std::setlocale(LC_ALL, "");
+  if (IsHelpRequest(CommandLineText(argc, argv))) {
+    if (isatty(STDOUT_FILENO)) ClearStandardOutput();
+    WriteHelp(std::cout);
+    return 0;
+  }
+  return RunSimulator();
+}
+
+}  // namespace veldan

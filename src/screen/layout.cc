@@ -1,0 +1,121 @@
+#include "screen/layout.h"
+
+#include <charconv>
+
+#include "screen/charset.h"
+
+namespace veldan {
+
+std::string FormatNumber(std::string_view pattern, int value) {
+  std::size_t first = pattern.find('#');
+  if (first == std::string_view::npos) return std::string(pattern);
+  std::size_t end = pattern.find_first_not_of('#', first);
+  if (end == std::string_view::npos) end = pattern.size();
+  std::size_t width = end - first;
+
+  char digits[16];
+  std::string_view number(digits, static_cast<std::size_t>(
+                                     std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+
+  std::string out(pattern.substr(0, first));
+  if (number.size() > width) {
+    out += '%';
+    out += number;
+  } else {
+    out.append(width - number.size(), ' ');
+    out += number;
+  }
+  out += pattern.substr(end);
+  return out;
+}
+
+namespace {
+
+std::string Repeat(std::uint8_t ch, int count) {
+  return std::string(static_cast<std::size_t>(count), static_cast<char>(ch));
+}
+
+std::string Box(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
+
+// A grid border row: `left`, then each cell's six inner columns of ─ followed by the
+// joint that `joint(j)` names at column 7j + 12.
+template <typename Joint>
+void BorderRow(Console& console, std::uint8_t left, Joint joint) {
+  std::string row = "    " + Box(left);
+  for (int j = 0; j < 10; ++j) row += Repeat(kBoxHorizontal, 6) + Box(joint(j));
+  console.PrintLine(row);
+}
+
+void ColumnHeaders(Console& console) {
+  console.PrintBlanks(7);
+  for (int j = 0; j < 10; ++j) {
+    console.SetColours(ReverseColours);
+    console.PrintText(FormatNumber(" # ", j));
+    console.SetColours(NormalColours);
+    if (j < 9) console.PrintBlanks(4);
+  }
+  console.PrintLine("");
+}
+
+void DataRow(Console& console, int i) {
+  console.SetColours(ReverseColours);
+  console.PrintText(FormatNumber(" ## ", 10 * i));
+  console.SetColours(NormalColours);
+  std::string row = Box(kBoxVertical);
+  for (int j = 0; j < 10; ++j) row += " " + FormatNumber("####", 0) + " " + Box(kBoxVertical);
+  console.PrintLine(row);
+}
+
+void FieldsRow(Console& console) {
+  const std::string bar = Box(kBoxVertical);
+  console.PrintLine("       input>       output>          PC" + bar + "      " + bar +
+                    "    AC" + bar + "      " + bar + "    SP" + bar + "      " + bar);
+}
+
+void ValueBoxBottoms(Console& console) {
+  std::string bottom = Box(kBoxBottomLeft) + Repeat(kBoxHorizontal, 6) + Box(kBoxBottomRight);
+  console.PrintText(std::string(39, ' ') + bottom + "      " + bottom + "      " + bottom);
+}
+
+}  // namespace
+
+void DrawScreen(Console& console) {
+  console.SetColours(NormalColours);
+  console.ClearScreen();
+  ColumnHeaders(console);
+  BorderRow(console, kBoxTopLeft, [](int j) { return j < 9 ? kBoxTopTee : kBoxTopRight; });
+  for (int i = 0; i < 10; ++i) {
+    DataRow(console, i);
+    if (i < 9) {
+      BorderRow(console, kBoxLeftTee, [](int j) { return j < 9 ? kBoxCross : kBoxRightTee; });
+    }
+  }
+  BorderRow(console, kBoxBottomLeft, [](int j) {
+    return j < 4 ? kBoxBottomTee : j < 9 ? kBoxCross : kBoxRightTee;
+  });
+  FieldsRow(console);
+  ValueBoxBottoms(console);
+}
+
+void LocateMarker(Console& console, int n) { console.SetCursor(FieldRow(n), MarkerColumn(n)); }
+
+void LocateNumber(Console& console, int n) { console.SetCursor(FieldRow(n), NumberColumn(n)); }
+
+void ShowMarker(Console& console, int n) {
+  LocateMarker(console, n);
+  console.SetColours(ReverseColours);
+  console.PrintText(">");
+  console.SetColours(NormalColours);
+}
+
+void ClearMarker(Console& console, int n) {
+  LocateMarker(console, n);
+  console.PrintText(" ");
+}
+
+void ShowNumber(Console& console, int n, Word value) {
+  LocateNumber(console, n);
+  console.PrintText(FormatNumber("####", value));
+}
+
+}  // namespace veldan

@@ -1,0 +1,41 @@
+// The fixed simulator screen: the frame drawn once at reset, the place of every box and
+// field on it, and how numbers are rendered there.
+//
+//        0      1          columns: marker 7j+6, number 7j+7..7j+10
+//    ┌──────┬──────┬─      row of box n: 2 * (n div 10) + 3
+//  0 │   >42│    0 │       fields 101..109 lie on row 23
+//    ├──────┼──────┼─
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/types.h"
+#include "screen/console.h"
+
+namespace veldan {
+
+// Geometry of a field number n (a box 0..99, or one of the fields 101..109).
+constexpr int FieldRow(int n) { return 2 * (n / 10) + 3; }
+constexpr int MarkerColumn(int n) { return 7 * (n % 10) + 6; }
+constexpr int NumberColumn(int n) { return 7 * (n % 10) + 7; }
+
+// Renders `value` through a template: a run of '#' with literal text around it. The
+// number is right-aligned in the run, its '-' taking one position. A value that does
+// not fit is written whole with "%" in front, longer than the template.
+std::string FormatNumber(std::string_view pattern, int value);
+
+// Clears the screen and draws rows 1 to 24 of the frame, 0 in every box, the fields of
+// row 23 empty. Leaves the cursor at row 24, column 76.
+void DrawScreen(Console& console);
+
+void LocateMarker(Console& console, int n);
+void LocateNumber(Console& console, int n);
+// The ">" marker beside box n, in reverse video.
+void ShowMarker(Console& console, int n);
+// A blank over the marker column of box n.
+void ClearMarker(Console& console, int n);
+// The "####" rendering of `value` at box or field n, in the colours in force.
+void ShowNumber(Console& console, int n, Word value);
+
+}  // namespace veldan

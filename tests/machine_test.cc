@@ -1,0 +1,129 @@
+// The machine's primitive operations: what they change, what they draw, what they refuse.
+#include <gtest/gtest.h>
+
+#include "headless.h"
+#include "machine/machine.h"
+#include "screen/layout.h"
+
+namespace veldan::testing {
+namespace {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMachine(h.sim); }
+  MachineState& m() { return h.sim.machine; }
+  Headless h;
+};
+
+TEST_F(MachineTest, ResetShowsAnEmptyMachine) {
+  for (int n = 0; n < 100; ++n) {
+    EXPECT_EQ(m().Memory[n], 0);
+    EXPECT_EQ(h.Number(n), "   0");
+    EXPECT_EQ(h.Marker(n), n == 0 ? ">" : " ") << n;
+  }
+  EXPECT_EQ(m().PC, 0);
+  EXPECT_EQ(m().AC, 0);
+  EXPECT_EQ(m().SP, 99);
+  EXPECT_EQ(h.Number(PCField), "   0");
+  EXPECT_EQ(h.Number(ACField), "   0");
+  EXPECT_EQ(h.Number(SPField), "  99");
+  EXPECT_EQ(h.Number(InputField), "    ");
+  EXPECT_EQ(h.Number(OutputField), "    ");
+  EXPECT_TRUE(h.screen().At(3, 6).reverse);
+}
+
+TEST_F(MachineTest, ResetClearsAnEarlierMachine) {
+  StoreBox(h.sim, 12, 34);
+  SetAC(h.sim, 5);
+  SetPC(h.sim, 40);
+  SetSP(h.sim, 10);
+  ResetMachine(h.sim);
+  EXPECT_EQ(m().Memory[12], 0);
+  EXPECT_EQ(h.Number(12), "   0");
+  EXPECT_EQ(h.Marker(40), " ");
+  EXPECT_EQ(h.Marker(0), ">");
+  EXPECT_EQ(m().AC, 0);
+  EXPECT_EQ(m().SP, 99);
+}
+
+TEST_F(MachineTest, SetPCMovesTheMarkerOrRefusesOutsideTheBoxes) {
+  EXPECT_EQ(SetPC(h.sim, 99), TRUE);
+  EXPECT_EQ(h.Marker(0), " ");
+  EXPECT_EQ(h.Marker(99), ">");
+  EXPECT_EQ(h.Number(PCField), "  99");
+
+  std::string before = h.Row(21) + h.Row(23);
+  for (int n : {100, -1, 32767}) {
+    EXPECT_EQ(SetPC(h.sim, n), FALSE);
+    EXPECT_EQ(m().PC, 99);
+    EXPECT_EQ(h.Row(21) + h.Row(23), before);
+  }
+  EXPECT_EQ(SetPC(h.sim, 99), TRUE);  // the same box: drawn again in place
+  EXPECT_EQ(h.Marker(99), ">");
+}
+
+TEST_F(MachineTest, AdvancePCStopsAtTheLastBox) {
+  SetPC(h.sim, 98);
+  EXPECT_EQ(AdvancePC(h.sim), TRUE);
+  EXPECT_EQ(m().PC, 99);
+  EXPECT_EQ(h.Marker(98), " ");
+  EXPECT_EQ(h.Marker(99), ">");
+  EXPECT_EQ(AdvancePC(h.sim), FALSE);
+  EXPECT_EQ(m().PC, 99);
+  EXPECT_EQ(h.Marker(99), ">");
+  EXPECT_EQ(h.Marker(0), " ");
+}
+
+TEST_F(MachineTest, RegistersAndBoxesShowWhatTheyAreGiven) {
+  SetAC(h.sim, -999);
+  SetSP(h.sim, 7);
+  StoreBox(h.sim, 55, 1234);
+  StoreBox(h.sim, 56, 20000);  // from a program file: stored unchanged
+  EXPECT_EQ(h.Number(ACField), "-999");
+  EXPECT_EQ(h.Number(SPField), "   7");
+  EXPECT_EQ(h.Number(55), "1234");
+  EXPECT_EQ(m().Memory[56], 20000);
+  EXPECT_EQ(h.screen().Text(FieldRow(56), NumberColumn(56), NumberColumn(56) + 5), "%20000");
+}
+
+TEST_F(MachineTest, PushWritesDownwardsAndStopsAtBoxOne) {
+  SetSP(h.sim, 1);
+  EXPECT_EQ(Push(h.sim, 42), TRUE);
+  EXPECT_EQ(m().Memory[1], 42);
+  EXPECT_EQ(h.Number(1), "  42");
+  EXPECT_EQ(m().SP, 0);
+  EXPECT_EQ(h.Number(SPField), "   0");
+  EXPECT_EQ(Push(h.sim, 43), FALSE);
+  EXPECT_EQ(m().Memory[0], 0);
+  EXPECT_EQ(h.Number(0), "   0");
+  EXPECT_EQ(m().SP, 0);
+}
+
+TEST_F(MachineTest, PopReadsUpwardsAndLeavesThePoppedBoxShown) {
+  EXPECT_EQ(Push(h.sim, 11), TRUE);
+  EXPECT_EQ(m().SP, 98);
+  Word v = 5;
+  EXPECT_EQ(Pop(h.sim, v), TRUE);
+  EXPECT_EQ(v, 11);
+  EXPECT_EQ(m().SP, 99);
+  EXPECT_EQ(h.Number(SPField), "  99");
+  EXPECT_EQ(h.Number(99), "  11");
+
+  v = 5;
+  EXPECT_EQ(Pop(h.sim, v), FALSE);
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(m().SP, 99);
+}
+
+TEST(WrapWord, FoldsIntoTheRingOfValues) {
+  struct Case {
+    int in, out;
+  };
+  const Case cases[] = {{10000, -999}, {-1000, 9999}, {9999, 9999}, {-999, -999},
+                        {0, 0},        {19998, 8999}, {-1998, 9001}, {32767, 21768},
+                        {-32768, -21769}};
+  for (const Case& c : cases) EXPECT_EQ(WrapWord(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace veldan::testing
