@@ -1,0 +1,15 @@
+// The number entry field: where the user types a number into a box or a field.
+#pragma once
+
+#include "base/simulator.h"
+
+namespace veldan {
+
+// Edits the four number positions of box or field n. The first key is the one in
+// PendingKey, or the next key typed when PendingKey is empty. Digits go in left-aligned
+// (a fifth character beeps), "-" starts a negative number afresh, Backspace takes one
+// back. Any other key ends the entry and stays in PendingKey (never empty afterwards).
+// The value, -999..9999 (0 for nothing typed), is then shown right-aligned and returned.
+Word ReadNumber(Simulator& sim, int n);
+
+}  // namespace veldan
