@@ -21,6 +21,7 @@ Key ScriptedKeys::Poll() {
 }
 
 Key ScriptedKeys::Wait() {
+  if (on_wait) on_wait();
   if (queue_.empty()) throw KeysExhausted{};
   Key key = std::move(queue_.front().key);
   queue_.pop_front();

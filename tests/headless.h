@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class ScriptedKeys final : public KeySource {
   // One key for each character of `chars`.
   void Type(std::string_view chars);
   bool empty() const { return queue_.empty(); }
+  // Called each time the program waits for a key, before the key is taken: lets a test
+  // look at the screen as the user sees it then.
+  std::function<void()> on_wait;
   int polls() const { return polls_; }
 
   Key Poll() override;

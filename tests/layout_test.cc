@@ -57,9 +57,9 @@ TEST(DrawScreen, DrawsTheWholeFrameWithItsReverseVideoLabels) {
 
   for (int row = 1; row <= 24; ++row) {
     EXPECT_EQ(TrimRight(h.Row(row)), kFrame[row - 1]) << "row " << row;
-    std::string expected = row == 1                       ? kHeaderReverse
+    std::string expected = row == 1                                  ? kHeaderReverse
                            : (row >= 3 && row <= 21 && row % 2 == 1) ? kLabelReverse
-                                                                    : kNoReverse;
+                                                                     : kNoReverse;
     EXPECT_EQ(h.screen().RowReverse(row), expected) << "row " << row;
   }
   EXPECT_EQ(h.Row(25), kNoReverse);
@@ -78,9 +78,9 @@ struct Place {
 
 TEST(FieldGeometry, PlacesBoxesAndFields) {
   const Place places[] = {
-      {0, 3, 6, 7},          {9, 3, 69, 70},        {10, 5, 6, 7},         {99, 21, 69, 70},
-      {InputField, 23, 13, 14}, {OutputField, 23, 27, 28}, {PCField, 23, 41, 42},
-      {ACField, 23, 55, 56},   {SPField, 23, 69, 70},
+      {0, 3, 6, 7},          {9, 3, 69, 70},           {10, 5, 6, 7},
+      {99, 21, 69, 70},      {InputField, 23, 13, 14}, {OutputField, 23, 27, 28},
+      {PCField, 23, 41, 42}, {ACField, 23, 55, 56},    {SPField, 23, 69, 70},
   };
   for (const Place& place : places) {
     EXPECT_EQ(FieldRow(place.field), place.row) << place.field;
@@ -96,10 +96,10 @@ TEST(FormatNumber, RendersThroughTheThreeTemplates) {
     const char* text;
   };
   const Case cases[] = {
-      {"####", 7, "   7"},      {"####", -25, " -25"},     {"####", -999, "-999"},
-      {"####", 9999, "9999"},   {"####", 0, "   0"},       {"####", 10000, "%10000"},
+      {"####", 7, "   7"},       {"####", -25, " -25"},       {"####", -999, "-999"},
+      {"####", 9999, "9999"},    {"####", 0, "   0"},         {"####", 10000, "%10000"},
       {"####", -1000, "%-1000"}, {"####", -32768, "%-32768"}, {"####", 32767, "%32767"},
-      {" # ", 0, " 0 "},        {" # ", 9, " 9 "},         {" ## ", 0, "  0 "},
+      {" # ", 0, " 0 "},         {" # ", 9, " 9 "},           {" ## ", 0, "  0 "},
       {" ## ", 90, " 90 "},
   };
   for (const Case& c : cases) {

@@ -119,9 +119,8 @@ TEST(WrapWord, FoldsIntoTheRingOfValues) {
   struct Case {
     int in, out;
   };
-  const Case cases[] = {{10000, -999}, {-1000, 9999}, {9999, 9999}, {-999, -999},
-                        {0, 0},        {19998, 8999}, {-1998, 9001}, {32767, 21768},
-                        {-32768, -21769}};
+  const Case cases[] = {{10000, -999}, {-1000, 9999}, {9999, 9999},   {-999, -999},    {0, 0},
+                        {19998, 8999}, {-1998, 9001}, {32767, 21768}, {-32768, -21769}};
   for (const Case& c : cases) EXPECT_EQ(WrapWord(c.in), c.out) << c.in;
 }
 

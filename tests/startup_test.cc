@@ -16,9 +16,8 @@ TEST(CommandLine, OnlyALoneQuestionMarkAsksForHelp) {
     bool help;
   };
   const Case cases[] = {
-      {"?", true},      {"  ?  ", true},   {" ?", true},    {"", false},
-      {"   ", false},   {"??", false},     {"/?", false},   {"-?", false},
-      {"? x", false},   {"\t?", false},    {"?\t", false},  {"x", false},
+      {"?", true},   {"  ?  ", true}, {" ?", true},   {"", false},    {"   ", false}, {"??", false},
+      {"/?", false}, {"-?", false},   {"? x", false}, {"\t?", false}, {"?\t", false}, {"x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsHelpRequest(c.text), c.help) << '"' << c.text << '"';
 }
@@ -48,8 +47,8 @@ TEST(StartUp, ShowsTheResetMachineAndTheMenuBar) {
   h.sim.PendingKey = "x";
   StartSimulator(h.sim);
   EXPECT_EQ(h.Row(25), std::string(6, ' ') + " C ontinue   " + " E xit   " + " L oad   " +
-                          " O ne step   " + " R un   " + " S ave   " + " Z ap   " +
-                          std::string(5, ' '));
+                           " O ne step   " + " R un   " + " S ave   " + " Z ap   " +
+                           std::string(5, ' '));
   EXPECT_EQ(h.screen().RowReverse(25),
             "      ###          ###      ###      ###          ###     ###      ###          ");
   EXPECT_EQ(h.screen().cursor_row(), 25);

@@ -14,8 +14,9 @@ std::string FormatNumber(std::string_view pattern, int value) {
   std::size_t width = end - first;
 
   char digits[16];
-  std::string_view number(digits, static_cast<std::size_t>(
-                                     std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+  std::string_view number(
+      digits,
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
 
   std::string out(pattern.substr(0, first));
   if (number.size() > width) {
@@ -68,8 +69,8 @@ void DataRow(Console& console, int i) {
 
 void FieldsRow(Console& console) {
   const std::string bar = Box(kBoxVertical);
-  console.PrintLine("       input>       output>          PC" + bar + "      " + bar +
-                    "    AC" + bar + "      " + bar + "    SP" + bar + "      " + bar);
+  console.PrintLine("       input>       output>          PC" + bar + "      " + bar + "    AC" +
+                    bar + "      " + bar + "    SP" + bar + "      " + bar);
 }
 
 void ValueBoxBottoms(Console& console) {

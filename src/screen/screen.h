@@ -33,7 +33,10 @@ class Screen {
   void Print(std::string_view text);
   // Moves the cursor to column 1 of the next row (scrolling past row 25).
   void NewLine();
-  void CountBeep() { ++beeps_; ++version_; }
+  void CountBeep() {
+    ++beeps_;
+    ++version_;
+  }
 
   const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
   int cursor_row() const { return row_; }

@@ -30,10 +30,10 @@ struct ScanCode {
 
 // PC keyboard scan codes of the extended keys, including the keypad's own keys.
 constexpr ScanCode kScanCodes[] = {
-    {KEY_HOME, kScanHome}, {KEY_A1, kScanHome},  {KEY_UP, kScanUp},     {KEY_PPAGE, 73},
-    {KEY_A3, 73},          {KEY_LEFT, kScanLeft}, {KEY_B2, 76},         {KEY_RIGHT, kScanRight},
-    {KEY_END, kScanEnd},   {KEY_C1, kScanEnd},   {KEY_DOWN, kScanDown}, {KEY_NPAGE, 81},
-    {KEY_C3, 81},          {KEY_IC, 82},         {KEY_DC, 83},          {KEY_BTAB, 15},
+    {KEY_HOME, kScanHome}, {KEY_A1, kScanHome},   {KEY_UP, kScanUp},     {KEY_PPAGE, 73},
+    {KEY_A3, 73},          {KEY_LEFT, kScanLeft}, {KEY_B2, 76},          {KEY_RIGHT, kScanRight},
+    {KEY_END, kScanEnd},   {KEY_C1, kScanEnd},    {KEY_DOWN, kScanDown}, {KEY_NPAGE, 81},
+    {KEY_C3, 81},          {KEY_IC, 82},          {KEY_DC, 83},          {KEY_BTAB, 15},
     {KEY_F(11), 133},      {KEY_F(12), 134},
 };
 

@@ -1,0 +1,31 @@
+#include "base/fatal.h"
+
+#include <cstdio>
+
+#include "base/program_end.h"
+
+namespace veldan {
+
+std::string FatalMessage(std::string_view message, FatalPlace place, int box) {
+  char address[10];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(place),
+                static_cast<unsigned>(box) & 0xFFFFu);
+  std::string line(message);
+  line += " in ";
+  line += "line ";
+  line += "No line number in ";
+  line += "module ";
+  line += "VELDAN  ";
+  line += " at address ";
+  line += address;
+  return line;
+}
+
+void FatalError(Simulator& sim, std::string_view message, FatalPlace place, int box) {
+  std::string line = FatalMessage(message, place, box);
+  sim.console.PrintLine("");
+  sim.console.PrintLine(line);
+  EndProgram(ProgramEnd::Reason::kFatal, line);
+}
+
+}  // namespace veldan

@@ -1,0 +1,256 @@
+// Decoding and executing one instruction: registers, boxes and the screen cells that
+// show them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "base/program_end.h"
+#include "headless.h"
+#include "machine/machine.h"
+#include "machine/step.h"
+#include "screen/layout.h"
+
+namespace veldan::testing {
+namespace {
+
+TEST(DecodeInstruction, SplitsShortCodesFromBoxInstructions) {
+  struct Case {
+    int word;
+    int result, opcode, operand;  // opcode and operand stay 77/66 when refused
+  };
+  const Case cases[] = {
+      {0, FALSE, 77, 66},    {-1, FALSE, 77, 66},    {-999, FALSE, 77, 66},   {1, FALSE, 77, 66},
+      {2, TRUE, -2, 66},     {3, TRUE, -3, 66},      {4, FALSE, 77, 66},      {5, TRUE, -5, 66},
+      {6, TRUE, -6, 66},     {7, FALSE, 77, 66},     {50, FALSE, 77, 66},     {99, FALSE, 77, 66},
+      {100, TRUE, 1, 0},     {199, TRUE, 1, 99},     {200, TRUE, 2, 0},       {305, TRUE, 3, 5},
+      {442, TRUE, 4, 42},    {517, TRUE, 5, 17},     {623, TRUE, 6, 23},      {700, TRUE, 7, 0},
+      {850, TRUE, 8, 50},    {901, TRUE, 9, 1},      {1010, TRUE, 10, 10},    {1111, TRUE, 11, 11},
+      {1212, TRUE, 12, 12},  {1313, TRUE, 13, 13},   {1399, TRUE, 13, 99},    {1400, FALSE, 77, 66},
+      {9999, FALSE, 77, 66}, {32767, FALSE, 77, 66}, {-32768, FALSE, 77, 66},
+  };
+  for (const Case& c : cases) {
+    MachineState m;
+    m.PC = 40;
+    m.Memory[40] = static_cast<Word>(c.word);
+    m.Opcode = 77;
+    m.Operand = 66;
+    EXPECT_EQ(DecodeInstruction(m), c.result) << c.word;
+    EXPECT_EQ(m.Opcode, c.opcode) << c.word;
+    EXPECT_EQ(m.Operand, c.operand) << c.word;
+  }
+}
+
+// The machine as a test sets it up before one step.
+struct MachineSetup {
+  std::map<int, int> boxes;
+  int pc = 0;
+  int ac = 0;
+  int sp = 99;
+};
+
+class StepTest : public ::testing::Test {
+ protected:
+  void Prepare(const MachineSetup& setup) {
+    ResetMachine(h.sim);
+    for (auto [box, word] : setup.boxes) StoreBox(h.sim, box, static_cast<Word>(word));
+    SetPC(h.sim, setup.pc);
+    SetAC(h.sim, static_cast<Word>(setup.ac));
+    SetSP(h.sim, setup.sp);
+  }
+
+  // The screen shows exactly the machine's state: every box, the marker, PC, AC, SP.
+  void ExpectScreenMirrorsMachine() {
+    const MachineState& m = h.sim.machine;
+    for (int n = 0; n < 100; ++n) {
+      EXPECT_EQ(h.Number(n), FormatNumber("####", m.Memory[n]).substr(0, 4)) << "box " << n;
+      EXPECT_EQ(h.Marker(n), n == m.PC ? ">" : " ") << "marker " << n;
+    }
+    EXPECT_EQ(h.Number(PCField), FormatNumber("####", m.PC));
+    EXPECT_EQ(h.Number(ACField), FormatNumber("####", m.AC));
+    EXPECT_EQ(h.Number(SPField), FormatNumber("####", m.SP));
+  }
+
+  Headless h;
+};
+
+struct StepCase {
+  const char* name;
+  MachineSetup before;
+  int result;
+  MachineSetup after;  // boxes: only those that must hold a value afterwards
+};
+
+TEST_F(StepTest, EachInstructionDoesItsOneThing) {
+  const StepCase cases[] = {
+      {"HLT", {{{5, 0}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
+      {"illegal 7", {{{5, 7}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
+      {"illegal negative", {{{5, -1}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
+      {"RTS", {{{20, 2}, {99, 11}}, 20, 0, 98}, TRUE, {{{99, 11}}, 11, 0, 99}},
+      {"RTS on an empty stack", {{{20, 2}}, 20, 0, 99}, FALSE, {{}, 20, 0, 99}},
+      {"RTS popping 150", {{{20, 2}, {99, 150}}, 20, 0, 98}, FALSE, {{}, 20, 0, 99}},
+      {"RTS popping -1", {{{20, 2}, {99, -1}}, 20, 0, 98}, FALSE, {{}, 20, 0, 99}},
+      {"LDA #", {{{0, 3}, {1, 42}}, 0, 5}, TRUE, {{}, 2, 42}},
+      {"LDA # at box 98", {{{98, 3}, {99, 7}}, 98, 5}, FALSE, {{}, 99, 7}},
+      {"LDA # at box 99", {{{99, 3}}, 99, 5}, FALSE, {{}, 99, 5}},
+      {"ADD # wraps past 9999", {{{0, 5}, {1, 1}}, 0, 9999}, TRUE, {{}, 2, -999}},
+      {"ADD # at box 99", {{{99, 5}}, 99, 5}, FALSE, {{}, 99, 5}},
+      {"SUB # wraps below -999", {{{0, 6}, {1, 1}}, 0, -999}, TRUE, {{}, 2, 9999}},
+      {"SUB # at box 98", {{{98, 6}, {99, 4}}, 98, 10}, FALSE, {{}, 99, 6}},
+      {"LDA", {{{0, 310}, {10, 77}}, 0, 1}, TRUE, {{}, 1, 77}},
+      {"STA", {{{0, 411}}, 0, 12}, TRUE, {{{11, 12}}, 1, 12}},
+      {"STA at box 99", {{{99, 411}}, 99, 12}, FALSE, {{{11, 12}}, 99, 12}},
+      {"ADD wraps", {{{0, 510}, {10, 1}}, 0, 9999}, TRUE, {{}, 1, -999}},
+      {"ADD", {{{0, 510}, {10, 25}}, 0, -30}, TRUE, {{}, 1, -5}},
+      {"SUB wraps", {{{0, 610}, {10, 1}}, 0, -999}, TRUE, {{}, 1, 9999}},
+      {"SUB below zero", {{{0, 610}, {10, 1}}, 0, 0}, TRUE, {{}, 1, -1}},
+      {"JMP", {{{3, 742}}, 3}, TRUE, {{}, 42}},
+      {"JMP to itself", {{{3, 703}}, 3}, TRUE, {{}, 3}},
+      {"JSR", {{{10, 850}}, 10, 0, 99}, TRUE, {{{99, 11}}, 50, 0, 98}},
+      {"JSR at box 99", {{{99, 850}}, 99, 0, 99}, FALSE, {{}, 99, 0, 99}},
+      {"JSR with SP 0", {{{10, 850}}, 10, 0, 0}, FALSE, {{{0, 0}}, 10, 0, 0}},
+      {"BMI not taken at 0", {{{0, 930}}, 0, 0}, TRUE, {{}, 1, 0}},
+      {"BMI taken", {{{0, 930}}, 0, -1}, TRUE, {{}, 30, -1}},
+      {"BEQ taken at 0", {{{0, 1030}}, 0, 0}, TRUE, {{}, 30, 0}},
+      {"BEQ not taken", {{{0, 1030}}, 0, 4}, TRUE, {{}, 1, 4}},
+      {"BPL taken at 0", {{{0, 1130}}, 0, 0}, TRUE, {{}, 30, 0}},
+      {"BPL not taken", {{{0, 1130}}, 0, -4}, TRUE, {{}, 1, -4}},
+      {"branch not taken at 99", {{{99, 1130}}, 99, -4}, FALSE, {{}, 99, -4}},
+      {"INC", {{{0, 1210}, {10, 5}}, 0, 3}, TRUE, {{{10, 6}}, 1, 3}},
+      {"INC wraps 9999", {{{0, 1210}, {10, 9999}}, 0, 3}, TRUE, {{{10, -999}}, 1, 3}},
+      {"DEC", {{{0, 1310}, {10, 0}}, 0, 3}, TRUE, {{{10, -1}}, 1, 3}},
+      {"DEC wraps -999", {{{0, 1310}, {10, -999}}, 0, 3}, TRUE, {{{10, 9999}}, 1, 3}},
+      {"ADD of loaded values", {{{0, 510}, {10, 20000}}, 0, 5}, TRUE, {{}, 1, 9006}},
+      {"INC of a loaded value", {{{0, 1210}, {10, 20000}}, 0, 3}, TRUE, {{{10, 20001}}, 1, 3}},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(c.before);
+    h.sim.PendingKey = "x";
+    EXPECT_EQ(StepInstruction(h.sim), c.result);
+    const MachineState& m = h.sim.machine;
+    EXPECT_EQ(m.PC, c.after.pc);
+    EXPECT_EQ(m.AC, c.after.ac);
+    EXPECT_EQ(m.SP, c.after.sp);
+    for (auto [box, word] : c.after.boxes) EXPECT_EQ(m.Memory[box], word) << "box " << box;
+    EXPECT_EQ(h.sim.PendingKey, "");
+    ExpectScreenMirrorsMachine();
+  }
+}
+
+TEST_F(StepTest, OutShowsTheBoxInReverseVideoInTheOutputField) {
+  Prepare({{{0, 205}, {5, -25}}, 0});
+  EXPECT_EQ(StepInstruction(h.sim), TRUE);
+  EXPECT_EQ(h.Number(OutputField), " -25");
+  EXPECT_EQ(h.screen().RowReverse(23).substr(27, 4), "####");
+  EXPECT_FALSE(h.screen().reverse());
+  EXPECT_EQ(h.sim.machine.PC, 1);
+  ExpectScreenMirrorsMachine();
+}
+
+TEST_F(StepTest, InpAnsweredWithEnterStoresAndMovesOn) {
+  Prepare({{{0, 105}}, 0});
+  std::string label_while_open;
+  h.keys.on_wait = [&] { label_while_open = h.screen().RowReverse(23).substr(7, 6); };
+  h.keys.Type("7\r");
+  EXPECT_EQ(StepInstruction(h.sim), TRUE);
+  EXPECT_EQ(label_while_open, "######");
+  EXPECT_EQ(h.screen().Text(23, 8, 13), "input>");
+  EXPECT_EQ(h.screen().RowReverse(23).substr(7, 6), "      ");
+  EXPECT_EQ(h.sim.machine.Memory[5], 7);
+  EXPECT_EQ(h.Number(InputField), "   7");
+  EXPECT_EQ(h.sim.machine.PC, 1);
+  EXPECT_EQ(h.sim.PendingKey, "");
+  ExpectScreenMirrorsMachine();
+}
+
+TEST_F(StepTest, InpEndedByAnotherKeyStoresNothingAndKeepsTheKey) {
+  Prepare({{{0, 105}, {5, 3}}, 0});
+  h.keys.Type("42q");
+  EXPECT_EQ(StepInstruction(h.sim), FALSE);
+  EXPECT_EQ(h.sim.machine.Memory[5], 3);
+  EXPECT_EQ(h.Number(InputField), "  42");
+  EXPECT_EQ(h.sim.machine.PC, 0);
+  EXPECT_EQ(h.sim.PendingKey, "q");
+  EXPECT_EQ(h.screen().RowReverse(23).substr(7, 6), "      ");
+  ExpectScreenMirrorsMachine();
+}
+
+TEST_F(StepTest, InpAtTheLastBoxStoresButStops) {
+  Prepare({{{99, 150}}, 99});
+  h.keys.Type("8\r");
+  EXPECT_EQ(StepInstruction(h.sim), FALSE);
+  EXPECT_EQ(h.sim.machine.Memory[50], 8);
+  EXPECT_EQ(h.sim.machine.PC, 99);
+  EXPECT_EQ(h.sim.PendingKey, "");
+}
+
+TEST_F(StepTest, SubroutineCallAndReturn) {
+  Prepare({{{10, 850}, {50, 2}}, 10});
+  EXPECT_EQ(StepInstruction(h.sim), TRUE);
+  EXPECT_EQ(StepInstruction(h.sim), TRUE);
+  EXPECT_EQ(h.sim.machine.PC, 11);
+  EXPECT_EQ(h.sim.machine.SP, 99);
+  EXPECT_EQ(h.Number(99), "  11");  // the popped box keeps its value
+  ExpectScreenMirrorsMachine();
+}
+
+TEST_F(StepTest, AProgramWithoutHaltStopsAtTheLastBox) {
+  MachineSetup setup{{}, 90};
+  for (int box = 90; box <= 99; ++box) setup.boxes[box] = 1280;  // INC 80
+  Prepare(setup);
+  int steps = 0;
+  while (StepInstruction(h.sim) == TRUE) ++steps;
+  EXPECT_EQ(steps, 9);
+  EXPECT_EQ(h.sim.machine.PC, 99);
+  EXPECT_EQ(h.sim.machine.Memory[80], 10);
+  EXPECT_EQ(h.Marker(0), " ");
+}
+
+TEST_F(StepTest, OverflowEndsTheProgramWithTheMessageAtTheCursor) {
+  struct Case {
+    MachineSetup before;
+    const char* message;
+    int row;  // below the cursor where the step left it
+  };
+  const Case cases[] = {
+      {{{{12, 5}, {13, 5000}}, 12, 30000},
+       "Overflow in line No line number in module VELDAN   at address 0001:000C",
+       24},
+      {{{{12, 6}, {13, 5000}}, 12, -30000},
+       "Overflow in line No line number in module VELDAN   at address 0002:000C",
+       24},
+      {{{{0, 510}, {10, 32767}}, 0, 1},
+       "Overflow in line No line number in module VELDAN   at address 0003:0000",
+       11},
+      {{{{0, 610}, {10, 2}}, 0, -32767},
+       "Overflow in line No line number in module VELDAN   at address 0004:0000",
+       11},
+      {{{{0, 1210}, {10, 32767}}, 0},
+       "Overflow in line No line number in module VELDAN   at address 0005:0000",
+       11},
+      {{{{0, 1310}, {10, -32768}}, 0},
+       "Overflow in line No line number in module VELDAN   at address 0006:0000",
+       11},
+  };
+  for (const Case& c : cases) {
+    Prepare(c.before);
+    int ac = h.sim.machine.AC;
+    h.sim.console.SetCursor(10, 30);
+    try {
+      StepInstruction(h.sim);
+      ADD_FAILURE() << "no overflow for " << c.message;
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.reason, ProgramEnd::Reason::kFatal);
+      EXPECT_EQ(end.message, c.message);
+    }
+    EXPECT_EQ(h.screen().Text(c.row, 1, 71), c.message);
+    EXPECT_EQ(h.screen().cursor_row(), c.row + 1);
+    EXPECT_EQ(h.screen().cursor_column(), 1);
+    EXPECT_EQ(h.sim.machine.AC, ac);
+    EXPECT_EQ(h.sim.machine.Memory[10], c.before.boxes.count(10) ? c.before.boxes.at(10) : 0);
+  }
+}
+
+}  // namespace
+}  // namespace veldan::testing
