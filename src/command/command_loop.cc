@@ -1,18 +1,95 @@
 #include "command/command_loop.h"
 
 #include "base/program_end.h"
+#include "machine/machine.h"
+#include "machine/step.h"
+#include "screen/number_entry.h"
 
 namespace veldan {
 
+namespace {
+
+// The first character of a key, with a to z made capitals.
+char CommandCharacter(const Key& key) {
+  char c = key[0];
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void Zap(Simulator& sim) {
+  for (int n = 0; n < kBoxCount; ++n) StoreBox(sim, n, 0);
+  SetPC(sim, 0);
+  SetSP(sim, 99);
+}
+
+}  // namespace
+
 void CommandLoop(Simulator& sim) {
-  for (;;) {
-    if (sim.PendingKey.empty()) sim.PendingKey = sim.console.WaitKey();
-    char c = sim.PendingKey[0];
-    sim.PendingKey.clear();
-    if (c == 'e' || c == 'E' || c == 'q' || c == 'Q' || c == kEscCode) {
-      sim.console.ClearScreen();
-      EndProgram(ProgramEnd::Reason::kExit);
-    }
+  for (;;) DispatchKey(sim);
+}
+
+void DispatchKey(Simulator& sim) {
+  Key& key = sim.PendingKey;
+  if (key.empty()) key = sim.console.WaitKey();
+  char c = CommandCharacter(key);
+
+  if (c == kEnterCode) {
+    MoveCursor(sim, kScanRight);
+    key.clear();
+  } else if (c == '\0') {
+    if (key.size() == 2) MoveCursor(sim, static_cast<unsigned char>(key[1]));
+    key.clear();
+  } else if (c == 'R') {
+    SetPC(sim, 0);
+    SetSP(sim, 99);
+    RunUntilStop(sim);
+  } else if (c == 'C') {
+    RunUntilStop(sim);
+  } else if (c == 'O') {
+    StepInstruction(sim);
+  } else if (c == 'E' || c == 'Q' || c == kEscCode) {
+    sim.console.ClearScreen();
+    EndProgram(ProgramEnd::Reason::kExit);
+  } else if ((c >= '0' && c <= '9') || c == '-') {
+    Word v = ReadNumber(sim, sim.machine.PC);
+    sim.machine.Memory[static_cast<std::size_t>(sim.machine.PC)] = v;
+  } else if (c == 'Z') {
+    Zap(sim);
+    key.clear();
+  } else {
+    key.clear();
+  }
+}
+
+void MoveCursor(Simulator& sim, int scan_code) {
+  int pc = sim.machine.PC;
+  switch (scan_code) {
+    case kScanUp:
+      pc = pc - 10 < 0 ? pc + 90 : pc - 10;
+      break;
+    case kScanDown:
+      pc = pc + 10 > 99 ? pc - 90 : pc + 10;
+      break;
+    case kScanRight:
+      pc = pc == 99 ? 0 : pc + 1;
+      break;
+    case kScanLeft:
+      pc = pc == 0 ? 99 : pc - 1;
+      break;
+    case kScanHome:
+      pc = 0;
+      break;
+    case kScanEnd:
+      pc = 99;
+      break;
+  }
+  SetPC(sim, pc);
+}
+
+void RunUntilStop(Simulator& sim) {
+  sim.PendingKey.clear();
+  while (sim.PendingKey.empty()) {
+    if (StepInstruction(sim) != TRUE) break;
+    sim.PendingKey = sim.console.PollKey();
   }
 }
 

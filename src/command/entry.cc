@@ -9,6 +9,7 @@
 #include "base/program_end.h"
 #include "base/simulator.h"
 #include "command/command_loop.h"
+#include "command/finish.h"
 #include "command/help.h"
 #include "command/startup.h"
 #include "screen/curses_terminal.h"
@@ -16,6 +17,10 @@
 namespace veldan {
 
 namespace {
+
+// How long the "Hit any key" pause ignores keys, so that a key typed just before a
+// failure does not dismiss its message unseen.
+constexpr std::chrono::milliseconds kPauseBeforeEnd{500};
 
 int RunSimulator() {
   std::string error;
@@ -31,9 +36,12 @@ int RunSimulator() {
     StartSimulator(sim);
     CommandLoop(sim);
   } catch (const ProgramEnd& end) {
+    bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    FinishProgram(sim, end, interactive, kPauseBeforeEnd);
     sim.console.Present();
+    session->Close();
+    if (end.reason == ProgramEnd::Reason::kFatal) std::cerr << end.message << '\n';
   }
-  session->Close();
   return 0;
 }
 
