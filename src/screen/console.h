@@ -58,6 +58,8 @@ class Console {
   Key PollKey();
   Key WaitKey();
   void DiscardKeys() { keys_.Discard(); }
+  // KeepScreen(false) drops every write from then on (see Screen::set_discard).
+  void KeepScreen(bool keep) { screen_.set_discard(!keep); }
   // Shows the model on the terminal now.
   void Present() { presenter_.Show(screen_, true); }
 

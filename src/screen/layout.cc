@@ -115,6 +115,7 @@ void ClearMarker(Console& console, int n) {
 }
 
 void ShowNumber(Console& console, int n, Word value) {
+  if (console.screen().discard()) return;  // nothing would keep the digits
   LocateNumber(console, n);
   console.PrintText(FormatNumber("####", value));
 }

@@ -19,14 +19,22 @@ void BlankField(Console& console, int n) {
 
 bool IsDigit(const Key& key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
 
-Word Value(const std::string& buffer) {
-  int value = 0;
-  std::string_view digits = buffer;
-  bool negative = !digits.empty() && digits[0] == '-';
-  if (negative) digits.remove_prefix(1);
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return static_cast<Word>(negative ? -value : value);
-}
+// The typed characters: an optional "-" and digits, at most four in all.
+struct Buffer {
+  char chars[kMaxChars];
+  std::size_t count = 0;
+
+  std::string_view text() const { return {chars, count}; }
+  // The buffer read as a decimal integer; 0 for nothing or "-" alone.
+  Word Value() const {
+    std::string_view digits = text();
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.remove_prefix(1);
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return static_cast<Word>(negative ? -value : value);
+  }
+};
 
 }  // namespace
 
@@ -34,37 +42,38 @@ Word ReadNumber(Simulator& sim, int n) {
   Console& console = sim.console;
   Key& key = sim.PendingKey;
   BlankField(console, n);
-  std::string buffer;
+  Buffer buffer;
 
   for (;;) {
     if (key.empty()) {
       key = console.WaitKey();
     } else if (IsDigit(key)) {
-      if (buffer.size() < kMaxChars) {
+      if (buffer.count < kMaxChars) {
         console.PrintText(key);
-        buffer += key;
+        buffer.chars[buffer.count++] = key[0];
       } else {
         console.Beep();
       }
       key = console.WaitKey();
     } else if (key.size() == 1 && key[0] == kBackspaceCode) {
-      if (!buffer.empty()) {
-        buffer.pop_back();
+      if (buffer.count > 0) {
+        --buffer.count;
         BlankField(console, n);
-        console.PrintText(buffer);
+        console.PrintText(buffer.text());
       }
       key.clear();
     } else if (key == "-") {
-      if (!buffer.empty()) BlankField(console, n);
-      buffer = "-";
-      console.PrintText(buffer);
+      if (buffer.count > 0) BlankField(console, n);
+      buffer.chars[0] = '-';
+      buffer.count = 1;
+      console.PrintText("-");
       key = console.WaitKey();
     } else {
       break;
     }
   }
 
-  Word value = Value(buffer);
+  Word value = buffer.Value();
   ShowNumber(console, n, value);
   return value;
 }

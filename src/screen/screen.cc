@@ -14,6 +14,7 @@ void Screen::Clear() {
 }
 
 void Screen::SetCursor(int row, int column) {
+  if (discard_) return;
   row_ = std::clamp(row, 1, kScreenRows);
   column_ = std::clamp(column, 1, kScreenColumns);
   ++version_;
@@ -22,6 +23,7 @@ void Screen::SetCursor(int row, int column) {
 void Screen::SetReverse(bool reverse) { reverse_ = reverse; }
 
 void Screen::Print(std::string_view text) {
+  if (discard_) return;
   for (char c : text) {
     if (column_ > kScreenColumns) NewLine();
     cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(c), reverse_};
