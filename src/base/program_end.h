@@ -8,7 +8,8 @@
 namespace veldan {
 
 struct ProgramEnd {
-  enum class Reason { kExit, kFatal, kBreak, kHangUp };
+  // kHangUp: the terminal went away; kTerminated: SIGTERM or SIGQUIT.
+  enum class Reason { kExit, kFatal, kBreak, kHangUp, kTerminated };
   Reason reason;
   // For kFatal: the message line as it stands on the screen, without line ends.
   std::string message;

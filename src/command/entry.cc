@@ -24,14 +24,12 @@ constexpr std::chrono::milliseconds kPauseBeforeEnd{500};
 
 int RunSimulator() {
   std::string error;
-  std::unique_ptr<CursesSession> session = CursesSession::Open(&error);
-  if (session == nullptr) {
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open(&error);
+  if (terminal == nullptr) {
     std::cerr << "veldan: " << error << '\n';
     return 1;
   }
-  CursesPresenter presenter;
-  CursesKeys keys;
-  Simulator sim(presenter, keys);
+  Simulator sim(*terminal, *terminal);
   try {
     StartSimulator(sim);
     CommandLoop(sim);
@@ -39,7 +37,7 @@ int RunSimulator() {
     bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     FinishProgram(sim, end, interactive, kPauseBeforeEnd);
     sim.console.Present();
-    session->Close();
+    terminal->Close();
     if (end.reason == ProgramEnd::Reason::kFatal) std::cerr << end.message << '\n';
   }
   return 0;

@@ -1,11 +1,16 @@
 #include "screen/curses_terminal.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "base/program_end.h"
 #include "screen/terminal_map.h"  // last: it brings in <curses.h>
@@ -16,7 +21,6 @@ namespace veldan {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'000'000;  // about 60 frames a second
 constexpr int kEscDelayMs = 25;
 
 std::int64_t NowNs() {
@@ -25,22 +29,49 @@ std::int64_t NowNs() {
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
+// The signals the terminal handles itself, read from a signalfd rather than through
+// handlers: they are blocked for as long as the terminal is open.
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) {
+    sigaddset(&set, signal_number);
+  }
+  return set;
+}
+
 }  // namespace
 
-struct CursesSession::Handles {
+void Throttle::Restart() { last_ns_ = NowNs(); }
+
+bool Throttle::Elapsed() {
+  std::int64_t now = NowNs();
+  if (now - last_ns_ < interval_ns_) return false;
+  last_ns_ = now;
+  return true;
+}
+
+struct CursesTerminal::Handles {
   FILE* tty = nullptr;
   SCREEN* screen = nullptr;
+  int signals = -1;  // the signalfd
+  sigset_t old_mask;
 };
 
-std::unique_ptr<CursesSession> CursesSession::Open(std::string* error) {
+std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string* error) {
   auto handles = std::make_unique<Handles>();
   handles->tty = std::fopen("/dev/tty", "r+");
   if (handles->tty == nullptr) {
     *error = "no terminal to run on (/dev/tty cannot be opened)";
     return nullptr;
   }
+  sigset_t handled = HandledSignals();
+  sigprocmask(SIG_BLOCK, &handled, &handles->old_mask);
+  handles->signals = signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
   handles->screen = newterm(nullptr, handles->tty, handles->tty);
-  if (handles->screen == nullptr) {
+  if (handles->screen == nullptr || handles->signals < 0) {
+    if (handles->signals >= 0) close(handles->signals);
+    sigprocmask(SIG_SETMASK, &handles->old_mask, nullptr);
     std::fclose(handles->tty);
     *error = "the terminal type is unknown or unusable (check TERM)";
     return nullptr;
@@ -51,28 +82,49 @@ std::unique_ptr<CursesSession> CursesSession::Open(std::string* error) {
   nonl();
   keypad(stdscr, true);
   intrflush(stdscr, false);
+  nodelay(stdscr, true);
   set_escdelay(kEscDelayMs);
   RegisterKeySequences();
   SetUpColours();
-  return std::unique_ptr<CursesSession>(new CursesSession(std::move(handles)));
+  return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(handles)));
 }
 
-CursesSession::CursesSession(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+CursesTerminal::CursesTerminal(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
 
-CursesSession::~CursesSession() { Close(); }
+CursesTerminal::~CursesTerminal() { Close(); }
 
-void CursesSession::Close() {
+void CursesTerminal::Close() {
   if (handles_ == nullptr) return;
   endwin();
   delscreen(handles_->screen);
   std::fclose(handles_->tty);
+  close(handles_->signals);
+  sigprocmask(SIG_SETMASK, &handles_->old_mask, nullptr);
   handles_.reset();
 }
 
-void CursesPresenter::Show(const Screen& screen, bool now) {
-  if (screen.version() == shown_version_) return;
-  std::int64_t time = NowNs();
-  if (!now && time - last_frame_ns_ < kFrameNs) return;
+// ---- Presenting ----------------------------------------------------------------------
+
+void CursesTerminal::Show(const Screen& screen, bool now) {
+  screen_ = &screen;
+  if (now) {
+    if (screen.version() != shown_version_) Draw(screen);
+    frames_.Restart();
+  } else if (frames_.Due() && screen.version() != shown_version_) {
+    Draw(screen);
+  }
+}
+
+void CursesTerminal::Bell() { beep(); }
+
+bool CursesTerminal::TooSmall() const { return LINES < kScreenRows || COLS < kScreenColumns; }
+
+void CursesTerminal::Draw(const Screen& screen) {
+  shown_version_ = screen.version();
+  if (TooSmall()) {
+    DrawSizeNotice();
+    return;
+  }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       mvaddch(row - 1, column - 1, CursesGlyph(screen.At(row, column)));
@@ -81,46 +133,123 @@ void CursesPresenter::Show(const Screen& screen, bool now) {
   move(screen.cursor_row() - 1, std::min(screen.cursor_column(), kScreenColumns) - 1);
   wnoutrefresh(stdscr);
   doupdate();
-  shown_version_ = screen.version();
-  last_frame_ns_ = time;
 }
 
-void CursesPresenter::Bell() { beep(); }
-
-namespace {
-
-// One key from the terminal: "" when none came. Acts on the break key, on a resized
-// terminal and, while blocking, on a terminal that has gone away.
-Key ReadKey(bool blocking) {
-  int code = wgetch(stdscr);
-  if (code == kBreakCode) {
-    flushinp();
-    EndProgram(ProgramEnd::Reason::kBreak);
+void CursesTerminal::DrawSizeNotice() {
+  const std::string notice[] = {
+      "VELDAN needs a terminal of " + std::to_string(kScreenColumns) + " x " +
+          std::to_string(kScreenRows) + ".",
+      "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+  };
+  erase();
+  int top = std::max(0, (LINES - 2) / 2);
+  for (int i = 0; i < 2; ++i) {
+    const std::string& line = notice[i];
+    int width = std::min(static_cast<int>(line.size()), COLS);
+    mvaddnstr(top + i, std::max(0, (COLS - width) / 2), line.c_str(), width);
   }
-  if (code == KEY_RESIZE) {
-    clearok(curscr, true);
-    wrefresh(stdscr);
-  }
-  if (code == ERR && blocking && errno != EINTR) EndProgram(ProgramEnd::Reason::kHangUp);
-  return KeyFromCurses(code);
+  wnoutrefresh(stdscr);
+  doupdate();
 }
 
-}  // namespace
+// ---- Keys --------------------------------------------------------------------------
 
-Key CursesKeys::Poll() {
-  wtimeout(stdscr, 0);
-  return ReadKey(false);
+Key CursesTerminal::Poll() {
+  if (!polls_.Due()) return "";
+  return Next(false);
 }
 
-Key CursesKeys::Wait() {
-  wtimeout(stdscr, -1);
+Key CursesTerminal::Wait() {
+  if (screen_ != nullptr) Show(*screen_, true);
+  return Next(true);
+}
+
+void CursesTerminal::Discard() {
+  flushinp();
+  held_.clear();
+}
+
+Key CursesTerminal::Next(bool blocking) {
+  const int tty = fileno(handles_->tty);
   for (;;) {
-    Key key = ReadKey(true);
-    if (!key.empty()) return key;
+    HandleSignals();
+    if (!held_.empty() && !TooSmall()) {
+      Key key = std::move(held_.front());
+      held_.pop_front();
+      return key;
+    }
+    int code = wgetch(stdscr);
+    if (code == kBreakCode) {
+      Discard();
+      EndProgram(ProgramEnd::Reason::kBreak);
+    }
+    if (code == kSuspendCode) {
+      Suspend();
+      continue;
+    }
+    if (code != ERR) {
+      Key key = KeyFromCurses(code);
+      if (key.empty()) continue;
+      if (!TooSmall()) return key;
+      held_.push_back(std::move(key));
+      continue;
+    }
+
+    // Nothing buffered: look at the terminal and the signals, sleeping when blocking.
+    pollfd fds[2] = {{tty, POLLIN, 0}, {handles_->signals, POLLIN, 0}};
+    int ready = poll(fds, 2, blocking ? -1 : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    short tty_events = fds[0].revents;
+    if (tty_events & (POLLHUP | POLLERR | POLLNVAL)) EndProgram(ProgramEnd::Reason::kHangUp);
+    if (tty_events & POLLIN) {
+      int waiting = 0;
+      if (ioctl(tty, FIONREAD, &waiting) == 0 && waiting == 0) {
+        EndProgram(ProgramEnd::Reason::kHangUp);  // end of input: the terminal is gone
+      }
+    }
+    if (!blocking && !(tty_events & POLLIN) && !(fds[1].revents & POLLIN)) return "";
   }
 }
 
-void CursesKeys::Discard() { flushinp(); }
+void CursesTerminal::HandleSignals() {
+  signalfd_siginfo info;
+  while (read(handles_->signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGINT:
+        Discard();
+        EndProgram(ProgramEnd::Reason::kBreak);
+      case SIGTERM:
+      case SIGQUIT:
+        EndProgram(ProgramEnd::Reason::kTerminated);
+      case SIGHUP:
+        EndProgram(ProgramEnd::Reason::kHangUp);
+      case SIGTSTP:
+        Suspend();
+        break;
+      case SIGCONT:
+      case SIGWINCH:
+        Resized();
+        break;
+    }
+  }
+}
+
+// Ctrl+Z: the terminal as it was, the process stopped; on resumption the whole screen
+// is drawn again, at whatever size the terminal now has.
+void CursesTerminal::Suspend() {
+  endwin();
+  raise(SIGSTOP);
+  Resized();
+}
+
+void CursesTerminal::Resized() {
+  winsize size;
+  if (ioctl(fileno(handles_->tty), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, true);
+  if (screen_ != nullptr) Draw(*screen_);
+}
 
 void ClearStandardOutput() {
   int status = 0;

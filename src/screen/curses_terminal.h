@@ -1,8 +1,11 @@
-// The real terminal, through ncurses: a session that owns the terminal, a presenter
-// that copies the screen model to it, and a key source that reads its keyboard.
+// The real terminal, through ncurses: it presents the screen model and supplies keys.
+// It owns the controlling terminal for as long as it lives, and copes with what a
+// terminal does to a program: resizes (a notice while it is smaller than 80 x 25),
+// Ctrl+Z and resumption, hang-ups, and the signals that end a program.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -10,41 +13,66 @@
 
 namespace veldan {
 
-// Owns the controlling terminal in full-screen mode for as long as it lives; its end
-// restores the terminal as it was.
-class CursesSession {
+// Lets something through at most once an interval, and reads the clock only once in
+// kStride calls, so that asking costs next to nothing when asked after every step.
+class Throttle {
+ public:
+  explicit Throttle(std::int64_t interval_ns) : interval_ns_(interval_ns) {}
+  bool Due() {
+    if (++calls_ % kStride != 0) return false;
+    return Elapsed();
+  }
+  // Starts a new interval now.
+  void Restart();
+
+ private:
+  static constexpr unsigned kStride = 64;
+  bool Elapsed();
+  std::int64_t interval_ns_;
+  std::int64_t last_ns_ = 0;
+  unsigned calls_ = 0;
+};
+
+class CursesTerminal final : public Presenter, public KeySource {
  public:
   // Takes over the controlling terminal (/dev/tty), whatever the standard streams are.
   // On failure returns nullptr and says why in *error.
-  static std::unique_ptr<CursesSession> Open(std::string* error);
-  ~CursesSession();
-  CursesSession(const CursesSession&) = delete;
-  CursesSession& operator=(const CursesSession&) = delete;
+  static std::unique_ptr<CursesTerminal> Open(std::string* error);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  // Leaves full-screen mode now; later calls and the destructor do nothing.
+  // Leaves full-screen mode and restores the terminal; later calls do nothing.
   void Close();
 
- private:
-  struct Handles;
-  explicit CursesSession(std::unique_ptr<Handles> handles);
-  std::unique_ptr<Handles> handles_;
-};
-
-class CursesPresenter final : public Presenter {
- public:
   void Show(const Screen& screen, bool now) override;
   void Bell() override;
 
- private:
-  std::uint64_t shown_version_ = ~std::uint64_t{0};
-  std::int64_t last_frame_ns_ = 0;
-};
-
-class CursesKeys final : public KeySource {
- public:
+  // Keys end the program (ProgramEnd) on the break key (Ctrl+C or SIGINT), SIGTERM or
+  // SIGQUIT, and a lost terminal. While the terminal is too small, keys are held back,
+  // in order, until it is big enough again.
   Key Poll() override;
   Key Wait() override;
   void Discard() override;
+
+ private:
+  struct Handles;
+  explicit CursesTerminal(std::unique_ptr<Handles> handles);
+
+  Key Next(bool blocking);
+  void HandleSignals();
+  void Suspend();
+  void Resized();
+  bool TooSmall() const;
+  void Draw(const Screen& screen);
+  void DrawSizeNotice();
+
+  std::unique_ptr<Handles> handles_;
+  const Screen* screen_ = nullptr;  // the model last shown, to repaint from
+  std::uint64_t shown_version_ = ~std::uint64_t{0};
+  Throttle frames_{16'000'000};  // about 60 frames a second
+  Throttle polls_{1'000'000};    // the terminal is asked at most once a millisecond
+  std::deque<Key> held_;         // keys typed while the terminal was too small
 };
 
 // Clears the terminal that standard output is, through its terminfo entry.

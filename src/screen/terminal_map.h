@@ -15,6 +15,8 @@ namespace veldan {
 
 // Ctrl+C stands for the break key: it never reaches the program as a key.
 inline constexpr int kBreakCode = 3;
+// Ctrl+Z suspends the program, as it would in a shell.
+inline constexpr int kSuspendCode = 26;
 
 // Teaches ncurses the Home, End and arrow sequences that terminals send in place of
 // what their terminfo entry says.

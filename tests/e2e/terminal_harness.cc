@@ -135,6 +135,9 @@ void TerminalHarness::Start(const Launch& launch) {
     // dup2 leaves the new descriptor open across exec.
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
     if (input_fd >= 0) dup2(input_fd, STDIN_FILENO);
+    if (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) != 0) {
+      _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     const char message[] = "exec failed\n";
     (void)!write(STDERR_FILENO, message, sizeof message - 1);

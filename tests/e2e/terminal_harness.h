@@ -60,6 +60,7 @@ struct Launch {
   Output output = Output::kTerminal;
   std::string output_file = {};  // with Output::kFile: created or truncated
   bool input_from_null = false;  // standard input from /dev/null
+  std::string working_directory = {};  // "" keeps the harness's own
 };
 
 struct CursorPosition {
@@ -97,6 +98,7 @@ class TerminalHarness {
   // not end in time (then it is killed, and the test fails).
   int WaitForExit(std::chrono::milliseconds timeout = kPatience);
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   void Signal(int signal_number);
   // Resizes the terminal as a window would: the emulator and the pseudo-terminal.
