@@ -3,6 +3,8 @@
 // they like. Every operation of the program takes it by reference.
 #pragma once
 
+#include <string>
+
 #include "base/types.h"
 #include "machine/machine_state.h"
 #include "screen/console.h"
@@ -17,6 +19,10 @@ struct Simulator {
   // The key that the number entry, a step or a run left behind, dispatched next as if
   // just pressed; "" when none.
   Key PendingKey;
+  // The directory that holds the program files "n.OBJ"; "." is the current directory.
+  std::string ProgramDirectory = ".";
+  // The file failure message standing on row 24 from column 1; "" when none.
+  std::string FileMessage;
 };
 
 }  // namespace veldan

@@ -1,6 +1,7 @@
 #include "command/command_loop.h"
 
 #include "base/program_end.h"
+#include "files/program_files.h"
 #include "machine/machine.h"
 #include "machine/step.h"
 #include "screen/number_entry.h"
@@ -46,6 +47,10 @@ void DispatchKey(Simulator& sim) {
     RunUntilStop(sim);
   } else if (c == 'O') {
     StepInstruction(sim);
+  } else if (c == 'L' || c == 'S') {
+    key.clear();
+    c == 'L' ? LoadProgram(sim) : SaveProgram(sim);
+    key.clear();
   } else if (c == 'E' || c == 'Q' || c == kEscCode) {
     sim.console.ClearScreen();
     EndProgram(ProgramEnd::Reason::kExit);

@@ -1,0 +1,57 @@
+#include "files/file_error.h"
+
+#include <cerrno>
+
+namespace veldan {
+
+std::string_view FileErrorMessage(FileError error) {
+  switch (error) {
+    case FileError::kNone: return "";
+    case FileError::kDiskFull: return "Disk full";
+    case FileError::kPastEnd: return "Input past end of file";
+    case FileError::kOverflow: return "Overflow";
+    case FileError::kPermissionDenied: return "Permission denied";
+    case FileError::kPathFileAccess: return "Path/File access error";
+    case FileError::kTooManyFiles: return "Too many files";
+    case FileError::kDiskNotReady: return "Disk not ready";
+    case FileError::kDiskMedia: return "Disk-media error";
+    case FileError::kDeviceIO: return "Device I/O error";
+  }
+  return "Device I/O error";
+}
+
+FileError FileErrorFromErrno(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kDiskFull;
+    case EROFS:    // write-protected medium
+    case ETXTBSY:  // in use by a running program
+    case EBUSY:
+      return FileError::kPermissionDenied;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTDIR:
+    case ENOENT:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EXDEV:
+      return FileError::kPathFileAccess;
+    case EMFILE:
+    case ENFILE:
+    case EMLINK:
+      return FileError::kTooManyFiles;
+    case ENOMEDIUM:
+      return FileError::kDiskNotReady;
+    case EMEDIUMTYPE:
+      return FileError::kDiskMedia;
+    default:
+      return FileError::kDeviceIO;
+  }
+}
+
+}  // namespace veldan

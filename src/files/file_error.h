@@ -1,0 +1,30 @@
+// Why a Save or a Load failed: the kinds of file failure and the message the user sees
+// for each, and the one place where the operating system's errors become those kinds.
+#pragma once
+
+#include <string_view>
+
+namespace veldan {
+
+enum class FileError {
+  kNone,
+  kDiskFull,          // the medium filled up while writing
+  kPastEnd,           // the file ended before the 100th number began
+  kOverflow,          // a number in the file outside -32768..32767
+  kPermissionDenied,  // the medium is write-protected, or the file is busy
+  kPathFileAccess,    // the file or directory may not be read, written, created or removed
+  kTooManyFiles,      // no room for a new directory entry or open file
+  kDiskNotReady,      // no medium in the drive
+  kDiskMedia,         // a medium of a type the system does not recognise
+  kDeviceIO,          // any other failure of the device or the system
+};
+
+// The text shown to the user for `error`: "Disk full", "Input past end of file", ...
+// "" for kNone.
+std::string_view FileErrorMessage(FileError error);
+
+// The kind of failure that the errno value `err` reports. Never kNone: a value with no
+// closer meaning (0 included) gives kDeviceIO.
+FileError FileErrorFromErrno(int err);
+
+}  // namespace veldan

@@ -1,0 +1,26 @@
+// The Save and Load commands: the 100 boxes to and from the program file "n.OBJ" in the
+// simulator's ProgramDirectory. PC, AC, SP and the fields are neither saved nor restored.
+#pragma once
+
+#include "base/simulator.h"
+
+namespace veldan {
+
+// Asks for a file number (AskFileName) and writes the 100 boxes to that file, replacing
+// any earlier one without a question (docs/program-files.md gives the bytes).
+// REQUIRES: PendingKey is empty; it holds the key that ended the prompt afterwards.
+// A cancelled prompt touches no file. On failure the boxes and the disk are unchanged
+// (an earlier file intact, no temporary file left) and the failure is reported on row 24
+// with a beep (ReportFileFailure).
+void SaveProgram(Simulator& sim);
+
+// Asks for a file number (AskFileName), reads and converts the first 100 numbers of that
+// file, and only then stores them into boxes 00 to 99 in order with StoreBox, as read
+// (values outside -999..9999 included).
+// REQUIRES: PendingKey is empty; it holds the key that ended the prompt afterwards.
+// A cancelled prompt touches no file. A missing file, or one of 0 or 1 byte, only beeps.
+// On any other failure nothing is stored and the failure is reported on row 24 with a
+// beep. Load never creates, changes or removes a file.
+void LoadProgram(Simulator& sim);
+
+}  // namespace veldan
