@@ -43,7 +43,7 @@ TEST(LiveTerminal, CountdownProgram) {
 
   TerminalHarness h;
   h.Start({.env = {"LC_ALL=C.UTF-8"}, .working_directory = dir.string()});
-  ASSERT_TRUE(h.WaitFor([&] { return h.Row(25).find("Zap") != std::string::npos; }, "start-up"));
+  ASSERT_TRUE(h.WaitFor([&] { return h.Row(25).find(" Z ap") != std::string::npos; }, "start-up"));
   h.Send("L1");
   h.Send(kEnter);
   ASSERT_TRUE(h.WaitFor([&] { return h.Row(3).find("9999") != std::string::npos; }, "the load"));
