@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -39,6 +40,11 @@ int RunSimulator() {
     sim.console.Present();
     terminal->Close();
     if (end.reason == ProgramEnd::Reason::kFatal) std::cerr << end.message << '\n';
+  } catch (const std::exception& error) {
+    // Not expected to happen; the terminal must come back all the same.
+    terminal->Close();
+    std::cerr << "veldan: " << error.what() << '\n';
+    return 1;
   }
   return 0;
 }
