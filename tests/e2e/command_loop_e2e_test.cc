@@ -16,31 +16,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Where the cursor stands after anything that moves the marker: just after the PC field.
-constexpr CursorPosition kAfterPC{kFieldRow, kPCColumn + 4};
-
-constexpr const char* kHitAnyKey = "Hit any key to return to system";
-
-// Reads the terminal for `duration`, whatever comes.
-void PumpFor(TerminalHarness& h, milliseconds duration) {
-  auto until = std::chrono::steady_clock::now() + duration;
-  (void)h.WaitFor([&] { return std::chrono::steady_clock::now() >= until; }, "time to pass",
-                  duration + milliseconds(1000));
-}
-
 int BoxValue(const TerminalHarness& h, int n) { return std::stoi(BoxText(h, n)); }
-
-// 00: INC 50, 01: JMP 00, typed in and run; returns once box 50 has begun to count.
-::testing::AssertionResult StartEndlessLoop(TerminalHarness& h) {
-  h.Send("1250\r700\rR");
-  return h.WaitFor([&] { return BoxText(h, 50) != "   0"; }, "box 50 to count");
-}
-
-bool LeftTheAlternateScreen(const TerminalHarness& h) {
-  std::size_t entered = h.transcript().find(kEnterAlternateScreen);
-  return entered != std::string::npos &&
-         h.transcript().find(kLeaveAlternateScreen, entered) != std::string::npos;
-}
 
 TEST(CommandLoopE2E, TheRoadOfOneTypicalUse) {
   ScratchDirectory dir;
@@ -234,12 +210,13 @@ TEST(BreakE2E, CtrlCWritesBreakAtTheCursorAndPausesForAKey) {
     const char* name;
     std::string keys;
     CursorPosition cursor;  // where the program has the cursor when Ctrl+C comes
+    bool running = false;   // the keys start an endless run
   };
   const Case cases[] = {
       {"waiting for a command", "12\r", kAfterPC},
       {"in a number entry", "12", {3, 9}},
       {"at an INP prompt", "105R", {kFieldRow, kInputColumn}},
-      {"during an endless run", "1250\r700\rR", kAfterPC},
+      {"during an endless run", "", kAfterPC, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,11 +224,12 @@ TEST(BreakE2E, CtrlCWritesBreakAtTheCursorAndPausesForAKey) {
     TerminalHarness h;
     h.Start(VeldanIn(dir));
     ASSERT_TRUE(WaitForStartScreen(h));
-    h.Send(c.keys);
-    ASSERT_TRUE(h.WaitForCursor(c.cursor));
-    if (c.keys.ends_with("R") && c.keys.starts_with("1250")) {
-      ASSERT_TRUE(h.WaitFor([&] { return BoxText(h, 50) != "   0"; }, "box 50 to count"));
+    if (c.running) {
+      ASSERT_TRUE(StartEndlessLoop(h));
+    } else {
+      h.Send(c.keys);
     }
+    ASSERT_TRUE(h.WaitForCursor(c.cursor));
 
     h.Send("\x03");
     const CursorPosition at = c.cursor;

@@ -164,6 +164,23 @@ Picture StartPicture() {
       "the program to stop writing");
 }
 
+void PumpFor(TerminalHarness& h, std::chrono::milliseconds duration) {
+  Clock::time_point until = Clock::now() + duration;
+  (void)h.WaitFor([&] { return Clock::now() >= until; }, "time to pass",
+                  duration + std::chrono::milliseconds(1000));
+}
+
+std::size_t LeftAlternateScreenAt(const TerminalHarness& h) {
+  std::size_t entered = h.transcript().find(kEnterAlternateScreen);
+  if (entered == std::string::npos) return std::string::npos;
+  return h.transcript().find(kLeaveAlternateScreen, entered);
+}
+
+::testing::AssertionResult StartEndlessLoop(TerminalHarness& h) {
+  h.Send("1250\r700\rR");
+  return h.WaitFor([&] { return BoxText(h, 50) != "   0"; }, "box 50 to count");
+}
+
 ScratchDirectory::ScratchDirectory() {
   std::string pattern = ::testing::TempDir() + "veldan_e2e_XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {

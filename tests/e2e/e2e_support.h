@@ -69,6 +69,10 @@ inline constexpr int kOutputColumn = 28;
 inline constexpr int kPCColumn = 42;
 inline constexpr int kACColumn = 56;
 inline constexpr int kSPColumn = 70;
+// Where the cursor stands after anything that moves the marker: just after the PC field.
+inline constexpr CursorPosition kAfterPC{kFieldRow, kPCColumn + 4};
+
+inline constexpr const char* kHitAnyKey = "Hit any key to return to system";
 
 // Cells first..last (1-based, inclusive) of row `row`, as UTF-8 text.
 std::string Cells(const TerminalHarness& h, int row, int first, int last);
@@ -106,6 +110,19 @@ Picture StartPicture();
 ::testing::AssertionResult WaitForQuiet(TerminalHarness& h,
                                         std::chrono::milliseconds quiet =
                                             std::chrono::milliseconds(400));
+
+// Reads the terminal for `duration`, whatever comes.
+void PumpFor(TerminalHarness& h, std::chrono::milliseconds duration);
+
+// Where the transcript leaves the alternate screen after entering it; npos when it
+// never does.
+std::size_t LeftAlternateScreenAt(const TerminalHarness& h);
+inline bool LeftTheAlternateScreen(const TerminalHarness& h) {
+  return LeftAlternateScreenAt(h) != std::string::npos;
+}
+
+// Types 00: INC 50, 01: JMP 00 and runs it; returns once box 50 has begun to count.
+::testing::AssertionResult StartEndlessLoop(TerminalHarness& h);
 
 // A fresh directory under the test's temporary directory, removed with everything in it.
 class ScratchDirectory {

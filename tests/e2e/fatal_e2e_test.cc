@@ -14,21 +14,12 @@
 namespace veldan::e2e {
 namespace {
 
-constexpr const char* kHitAnyKey = "Hit any key to return to system";
-
 // A program file: the given lines, then lines "   0" up to 100.
 std::string ProgramFile(std::vector<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   for (std::size_t k = lines.size(); k < 100; ++k) text += "   0\r\n";
   return text;
-}
-
-// Where the transcript leaves the alternate screen; npos when it never does.
-std::size_t LeftAlternateScreenAt(const TerminalHarness& h) {
-  std::size_t entered = h.transcript().find(kEnterAlternateScreen);
-  if (entered == std::string::npos) return std::string::npos;
-  return h.transcript().find(kLeaveAlternateScreen, entered);
 }
 
 TEST(FatalErrorE2E, AnOverflowShowsTheMessagePausesAndEndsWithStatusZero) {

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,27 +23,6 @@ namespace veldan::e2e {
 namespace {
 
 using std::chrono::milliseconds;
-
-constexpr CursorPosition kAfterPC{kFieldRow, kPCColumn + 4};
-constexpr const char* kHitAnyKey = "Hit any key to return to system";
-
-void PumpFor(TerminalHarness& h, milliseconds duration) {
-  auto until = std::chrono::steady_clock::now() + duration;
-  (void)h.WaitFor([&] { return std::chrono::steady_clock::now() >= until; }, "time to pass",
-                  duration + milliseconds(1000));
-}
-
-bool LeftTheAlternateScreen(const TerminalHarness& h) {
-  std::size_t entered = h.transcript().find(kEnterAlternateScreen);
-  return entered != std::string::npos &&
-         h.transcript().find(kLeaveAlternateScreen, entered) != std::string::npos;
-}
-
-// 00: INC 50, 01: JMP 00, typed in and run; returns once box 50 has begun to count.
-::testing::AssertionResult StartEndlessLoop(TerminalHarness& h) {
-  h.Send("1250\r700\rR");
-  return h.WaitFor([&] { return BoxText(h, 50) != "   0"; }, "box 50 to count");
-}
 
 // The notice of a terminal of `rows` x `columns`, centred, as every row of it reads.
 std::vector<std::string> SizeNotice(int rows, int columns) {
