@@ -98,6 +98,11 @@ void CursesTerminal::Close() {
   endwin();
   delscreen(handles_->screen);
   std::fclose(handles_->tty);
+  // Drop the signals still pending, so that unblocking them does not kill the program on
+  // its way out: a hang-up noticed on the terminal first leaves its SIGHUP here.
+  signalfd_siginfo pending;
+  while (read(handles_->signals, &pending, sizeof pending) > 0) {
+  }
   close(handles_->signals);
   sigprocmask(SIG_SETMASK, &handles_->old_mask, nullptr);
   handles_.reset();

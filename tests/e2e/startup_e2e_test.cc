@@ -10,68 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "terminal_harness.h"
 
 namespace veldan::e2e {
 namespace {
-
-// `text` padded with blanks to the 80 cells of a row (counting characters, not bytes).
-std::string Pad(std::string_view text) {
-  std::size_t cells = 0;
-  for (char byte : text) cells += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  std::string row(text);
-  if (cells < 80) row.append(80 - cells, ' ');
-  return row;
-}
-
-const std::string kBlankRow(80, ' ');
-
-constexpr std::array<const char*, 25> kStartScreen = {
-    "        0      1      2      3      4      5      6      7      8      9",
-    "    ┌──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┐",
-    "  0 │>   0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 10 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 20 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 30 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 40 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 50 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 60 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 70 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 80 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 90 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    └──────┴──────┴──────┴──────┴──────┼──────┼──────┼──────┼──────┼──────┤",
-    "       input>       output>          PC│    0 │    AC│    0 │    SP│   99 │",
-    "                                       └──────┘      └──────┘      └──────┘",
-    "       C ontinue    E xit    L oad    O ne step    R un    S ave    Z ap",
-};
-
-constexpr const char* kHeaderReverse =
-    "       ###    ###    ###    ###    ###    ###    ###    ###    ###    ###       ";
-constexpr const char* kLabelReverse =
-    "####                                                                            ";
-constexpr const char* kFirstLabelReverse =  // with the marker beside box 00
-    "#### #                                                                          ";
-constexpr const char* kMenuReverse =
-    "      ###          ###      ###      ###          ###     ###      ###          ";
-
-std::string StartReverse(int row) {
-  if (row == 1) return kHeaderReverse;
-  if (row == 3) return kFirstLabelReverse;
-  if (row >= 5 && row <= 21 && row % 2 == 1) return kLabelReverse;
-  if (row == 25) return kMenuReverse;
-  return kBlankRow;
-}
-
-constexpr CursorPosition kStartCursor{25, 76};
 
 // The help text as it must appear, line for line.
 constexpr std::array<const char*, 23> kHelp = {
@@ -106,9 +49,6 @@ std::string HelpFileText() {
   return text;
 }
 
-constexpr const char* kEnterAlternateScreen = "\x1b[?1049h";
-constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
-
 Launch Veldan(std::vector<std::string> args, const char* locale = "C.UTF-8") {
   return Launch{.args = std::move(args), .env = {std::string("LC_ALL=") + locale}};
 }
@@ -123,12 +63,6 @@ Launch VeldanAfter(std::string_view before, std::vector<std::string> args) {
   launch.args = {"-c", script, kVeldanBinary};
   launch.args.insert(launch.args.end(), args.begin(), args.end());
   return launch;
-}
-
-::testing::AssertionResult WaitForStartScreen(TerminalHarness& h) {
-  return h.WaitFor(
-      [&] { return h.Row(25) == Pad(kStartScreen[24]) && h.Cursor() == kStartCursor; },
-      "the menu bar, with the cursor at its end");
 }
 
 class StartScreen : public ::testing::TestWithParam<const char*> {};

@@ -1,0 +1,281 @@
+#include "e2e_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+namespace veldan::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The cells of a row of UTF-8 text: one string a character.
+std::vector<std::string> SplitCells(std::string_view text) {
+  std::vector<std::string> cells;
+  for (char byte : text) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !cells.empty()) {
+      cells.back() += byte;
+    } else {
+      cells.emplace_back(1, byte);
+    }
+  }
+  return cells;
+}
+
+std::string JoinCells(const std::vector<std::string>& cells, std::size_t first, std::size_t last) {
+  std::string text;
+  for (std::size_t i = first; i <= last && i < cells.size(); ++i) text += cells[i];
+  return text;
+}
+
+}  // namespace
+
+std::string Pad(std::string_view text) {
+  std::size_t cells = SplitCells(text).size();
+  std::string row(text);
+  if (cells < 80) row.append(80 - cells, ' ');
+  return row;
+}
+
+std::string StartReverse(int row) {
+  if (row == 1) {
+    return "       ###    ###    ###    ###    ###    ###    ###    ###    ###    ###       ";
+  }
+  if (row == 3) {  // with the marker beside box 00
+    return "#### #                                                                          ";
+  }
+  if (row >= 5 && row <= 21 && row % 2 == 1) {
+    return "####                                                                            ";
+  }
+  if (row == 25) {
+    return "      ###          ###      ###      ###          ###     ###      ###          ";
+  }
+  return kBlankRow;
+}
+
+std::string Cells(const TerminalHarness& h, int row, int first, int last) {
+  return JoinCells(SplitCells(h.Row(row)), static_cast<std::size_t>(first - 1),
+                   static_cast<std::size_t>(last - 1));
+}
+
+std::string BoxText(const TerminalHarness& h, int n) {
+  return Cells(h, BoxRow(n), NumberColumn(n), NumberColumn(n) + 3);
+}
+
+std::string FieldText(const TerminalHarness& h, int column) {
+  return Cells(h, kFieldRow, column, column + 3);
+}
+
+int MarkerBox(const TerminalHarness& h) {
+  int found = -1;
+  for (int row = 0; row < 10; ++row) {
+    std::vector<std::string> cells = SplitCells(h.Row(BoxRow(row * 10)));
+    for (int column = 0; column < 10; ++column) {
+      int n = row * 10 + column;
+      if (cells.at(static_cast<std::size_t>(MarkerColumn(n) - 1)) != ">") continue;
+      if (found >= 0) return -1;
+      found = n;
+    }
+  }
+  return found;
+}
+
+void Picture::Put(int row, int column, std::string_view put, bool reverse_video) {
+  std::string& line = text.at(static_cast<std::size_t>(row - 1));
+  std::vector<std::string> cells = SplitCells(line);
+  std::vector<std::string> added = SplitCells(put);
+  std::string& map = reverse.at(static_cast<std::size_t>(row - 1));
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    std::size_t at = static_cast<std::size_t>(column - 1) + i;
+    cells.at(at) = added[i];
+    map.at(at) = reverse_video ? '#' : ' ';
+  }
+  line = JoinCells(cells, 0, cells.size() - 1);
+}
+
+void Picture::MoveMarker(int from, int to) {
+  Put(BoxRow(from), MarkerColumn(from), " ");
+  Put(BoxRow(to), MarkerColumn(to), ">", true);
+}
+
+std::ostream& operator<<(std::ostream& out, const Picture& picture) {
+  out << "cursor at " << picture.cursor << "\n";
+  for (std::size_t i = 0; i < picture.text.size(); ++i) {
+    out << (i + 1 < 10 ? " " : "") << i + 1 << " |" << picture.text[i] << "|\n";
+    if (picture.reverse[i].find('#') != std::string::npos) {
+      out << "rv |" << picture.reverse[i] << "|\n";
+    }
+  }
+  return out;
+}
+
+Picture Snapshot(const TerminalHarness& h) {
+  Picture picture;
+  for (int row = 1; row <= h.rows(); ++row) {
+    picture.text.push_back(h.Row(row));
+    picture.reverse.push_back(h.ReverseMap(row));
+  }
+  picture.cursor = h.Cursor();
+  return picture;
+}
+
+Picture StartPicture() {
+  Picture picture;
+  for (int row = 1; row <= 25; ++row) {
+    picture.text.push_back(Pad(kStartScreen[static_cast<std::size_t>(row - 1)]));
+    picture.reverse.push_back(StartReverse(row));
+  }
+  picture.cursor = kStartCursor;
+  return picture;
+}
+
+::testing::AssertionResult WaitForPicture(TerminalHarness& h, const Picture& picture,
+                                          std::string_view what) {
+  ::testing::AssertionResult result =
+      h.WaitFor([&] { return Snapshot(h) == picture; }, what);
+  if (!result) result << "expected:\n" << picture;
+  return result;
+}
+
+::testing::AssertionResult WaitForStartScreen(TerminalHarness& h) {
+  return h.WaitFor(
+      [&] { return h.Row(25) == Pad(kStartScreen[24]) && h.Cursor() == kStartCursor; },
+      "the menu bar, with the cursor at its end");
+}
+
+::testing::AssertionResult WaitForQuiet(TerminalHarness& h, std::chrono::milliseconds quiet) {
+  std::size_t seen = h.bytes_received();
+  Clock::time_point since = Clock::now();
+  return h.WaitFor(
+      [&] {
+        if (h.bytes_received() != seen) {
+          seen = h.bytes_received();
+          since = Clock::now();
+        }
+        return Clock::now() - since >= quiet;
+      },
+      "the program to stop writing");
+}
+
+void PumpFor(TerminalHarness& h, std::chrono::milliseconds duration) {
+  Clock::time_point until = Clock::now() + duration;
+  (void)h.WaitFor([&] { return Clock::now() >= until; }, "time to pass",
+                  duration + std::chrono::milliseconds(1000));
+}
+
+std::size_t LeftAlternateScreenAt(const TerminalHarness& h) {
+  std::size_t entered = h.transcript().find(kEnterAlternateScreen);
+  if (entered == std::string::npos) return std::string::npos;
+  return h.transcript().find(kLeaveAlternateScreen, entered);
+}
+
+::testing::AssertionResult StartEndlessLoop(TerminalHarness& h) {
+  h.Send("1250\r700\rR");
+  return h.WaitFor([&] { return BoxText(h, 50) != "   0"; }, "box 50 to count");
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = ::testing::TempDir() + "veldan_e2e_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp " << pattern;
+  }
+  path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDirectory::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ScratchDirectory::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << File(name);
+}
+
+std::string ScratchDirectory::Read(std::string_view name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Launch VeldanIn(const ScratchDirectory& directory) {
+  return Launch{.env = {"LC_ALL=C.UTF-8"}, .working_directory = directory.path()};
+}
+
+namespace {
+
+// The fields of /proc/PID/stat after the command name, which may hold blanks and
+// parentheses: field 3 (the state) comes first. Empty when there is no such process.
+std::vector<std::string> StatFields(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  std::size_t end_of_name = line.rfind(')');
+  if (end_of_name == std::string::npos) return {};
+  std::istringstream rest(line.substr(end_of_name + 1));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+char ProcessState(pid_t pid) {
+  std::vector<std::string> fields = StatFields(pid);
+  return fields.empty() ? '\0' : fields[0][0];
+}
+
+double CpuSeconds(pid_t pid) {
+  std::vector<std::string> fields = StatFields(pid);
+  // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
+  if (fields.size() < 13) {
+    ADD_FAILURE() << "no CPU times for process " << pid;
+    return 0;
+  }
+  double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool HasEnded(pid_t pid) {
+  char state = ProcessState(pid);
+  return state == 'Z' || state == 'X' || state == '\0';
+}
+
+int EndPauseWithAKey(TerminalHarness& h) {
+  Clock::time_point next_key = Clock::now();
+  // Gives up early, without a failure, once the child has let go of the terminal: it
+  // is then on its way out, and WaitForExit reaps it (or fails when it does not end).
+  (void)h.WaitFor(
+      [&] {
+        if (HasEnded(h.pid())) return true;
+        if (Clock::now() >= next_key) {
+          h.Send("k");
+          next_key = Clock::now() + std::chrono::milliseconds(300);
+        }
+        return false;
+      },
+      "the program to end on a key");
+  return h.WaitForExit();
+}
+
+int Bells(std::string_view bytes) {
+  return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
+}
+
+}  // namespace veldan::e2e
