@@ -69,6 +69,12 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string* error) {
   sigprocmask(SIG_BLOCK, &handled, &handles->old_mask);
   handles->signals = signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
   handles->screen = newterm(nullptr, handles->tty, handles->tty);
+  if (handles->screen != nullptr && cursor_address == nullptr) {
+    // A terminal that cannot place its cursor (TERM=dumb) cannot show the screen.
+    endwin();
+    delscreen(handles->screen);
+    handles->screen = nullptr;
+  }
   if (handles->screen == nullptr || handles->signals < 0) {
     if (handles->signals >= 0) close(handles->signals);
     sigprocmask(SIG_SETMASK, &handles->old_mask, nullptr);

@@ -356,17 +356,21 @@ TEST(NoTerminalE2E, WithoutATerminalItSaysSoOnStandardErrorAndEnds) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
-TEST(NoTerminalE2E, AnUnknownTerminalTypeIsNamedAsTheProblem) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  Launch launch = VeldanIn(dir);
-  launch.program = "/usr/bin/env";
-  launch.args = {"TERM=veldan-no-such-terminal", kVeldanBinary};
-  h.Start(launch);
-  EXPECT_EQ(h.WaitForExit(), 1);
-  // The first line is the program's own (a sanitizer build may report more after it).
-  EXPECT_EQ(h.Row(1), Pad("veldan: the terminal type is unknown or unusable (check TERM)"));
-  EXPECT_EQ(h.transcript().find(kEnterAlternateScreen), std::string::npos);
+TEST(NoTerminalE2E, AnUnknownOrUnusableTerminalTypeIsNamedAsTheProblem) {
+  // "dumb" is known but cannot place its cursor.
+  for (const char* type : {"veldan-no-such-terminal", "dumb"}) {
+    SCOPED_TRACE(type);
+    ScratchDirectory dir;
+    TerminalHarness h;
+    Launch launch = VeldanIn(dir);
+    launch.program = "/usr/bin/env";
+    launch.args = {std::string("TERM=") + type, kVeldanBinary};
+    h.Start(launch);
+    EXPECT_EQ(h.WaitForExit(), 1);
+    // The first line is the program's own (a sanitizer build may report more after it).
+    EXPECT_EQ(h.Row(1), Pad("veldan: the terminal type is unknown or unusable (check TERM)"));
+    EXPECT_EQ(h.transcript().find(kEnterAlternateScreen), std::string::npos);
+  }
 }
 
 }  // namespace
