@@ -329,13 +329,30 @@ TEST_F(ProgramFilesTest, ASaveThatRunsOutOfRoomKeepsTheEarlierFileDeathTest) {
   EXPECT_EQ(ReadFile("8.OBJ"), earlier);
 }
 
-// Permissions bind every user but root.
+// Permissions bind every user but root, so under root these tests act as the user
+// "nobody" (effective IDs only, given back afterwards) in a directory that user owns.
 class ReadOnlyTest : public ProgramFilesTest {
  protected:
+  static constexpr uid_t kNobody = 65534;
+
   void SetUp() override {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
     ProgramFilesTest::SetUp();
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::setegid(kNobody), 0);
+    ASSERT_EQ(::seteuid(kNobody), 0);
+    acting_as_nobody_ = true;
   }
+  void TearDown() override {
+    if (acting_as_nobody_) {
+      EXPECT_EQ(::seteuid(0), 0);
+      EXPECT_EQ(::setegid(0), 0);
+    }
+    ProgramFilesTest::TearDown();
+  }
+
+ private:
+  bool acting_as_nobody_ = false;
 };
 
 TEST_F(ReadOnlyTest, SaveInAReadOnlyDirectoryKeepsTheEarlierFile) {
