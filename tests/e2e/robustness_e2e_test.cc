@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -111,10 +112,11 @@ TEST(HangUpE2E, ClosingTheTerminalEndsTheProgram) {
     std::function<bool(const TerminalHarness&)> ready;
   };
   const Case cases[] = {
-      {"waiting for a command", "12\r",
-       [](const TerminalHarness& h) { return MarkerBox(h) == 1; }},
+      {"waiting for a command", "12\r", [](const TerminalHarness& h) { return MarkerBox(h) == 1; }},
       {"at an INP prompt", "105R",
-       [](const TerminalHarness& h) { return h.Cursor() == CursorPosition{23, 14}; }},
+       [](const TerminalHarness& h) {
+         return h.Cursor() == CursorPosition{23, 14};
+       }},
       {"during an endless run", "1250\r700\rR",
        [](const TerminalHarness& h) { return BoxText(h, 50) != "   0"; }},
       {"in the pause after a break", "12\r\x03",
@@ -171,9 +173,7 @@ TEST(SignalE2E, SigintActsAsTheBreakKey) {
   ASSERT_TRUE(h.WaitForCursor(kAfterPC));
   h.Signal(SIGINT);
   EXPECT_TRUE(h.WaitFor(
-      [&] {
-        return Cells(h, kFieldRow, 46, 52) == "*Break*" && h.Row(24).starts_with(kHitAnyKey);
-      },
+      [&] { return Cells(h, kFieldRow, 46, 52) == "*Break*" && h.Row(24).starts_with(kHitAnyKey); },
       "*Break* and the pause"));
   EXPECT_EQ(EndPauseWithAKey(h), 0);
 }
@@ -227,10 +227,20 @@ TEST(SuspendE2E, ARunSuspendedGoesOnWhenContinued) {
   PumpFor(h, milliseconds(500));
   EXPECT_EQ(CpuSeconds(h.pid()), cpu) << "a stopped program spent CPU time";
 
+  // Box 50 counts up; blank or partly drawn while the screen comes back.
+  auto box50 = [&] {
+    int count = -1;
+    std::string text = BoxText(h, 50);
+    std::size_t digit = text.find_first_not_of(' ');
+    if (digit != std::string::npos)
+      std::from_chars(text.data() + digit, text.data() + text.size(), count);
+    return count;
+  };
   h.Signal(SIGCONT);
-  ASSERT_TRUE(h.WaitFor([&] { return h.Row(25) == Pad(kStartScreen[24]); }, "the screen back"));
-  const int count = std::stoi(BoxText(h, 50));
-  EXPECT_TRUE(h.WaitFor([&] { return std::stoi(BoxText(h, 50)) > count; }, "the run going on"));
+  ASSERT_TRUE(h.WaitFor([&] { return h.Row(25) == Pad(kStartScreen[24]) && box50() > 0; },
+                        "the screen back"));
+  const int count = box50();
+  EXPECT_TRUE(h.WaitFor([&] { return box50() > count; }, "the run going on"));
   h.Send("e");
   EXPECT_EQ(h.WaitForExit(), 0);
 }
