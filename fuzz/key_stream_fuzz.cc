@@ -212,13 +212,9 @@ const std::vector<SeedFile>& SeedFiles() {
 
 class ScratchDirectory {
  public:
+  // In $TMPDIR (fuzz/run.sh points it into its own work directory, gone after the run).
   ScratchDirectory() {
-    std::error_code error;
-    std::filesystem::path base = "/dev/shm";
-    if (!std::filesystem::is_directory(base, error) || ::access(base.c_str(), W_OK) != 0) {
-      base = std::filesystem::temp_directory_path();
-    }
-    std::string name = (base / "veldan-fuzz-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "veldan-fuzz-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) Fail("cannot create the scratch directory");
     path_ = name;
     Reset();

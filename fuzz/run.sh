@@ -15,6 +15,10 @@ cd "$(dirname "$0")/.."
 targets=(program_reader key_stream)
 default_seconds=60
 
+work=
+trap '[ -z "$work" ] || rm -rf "$work"' EXIT
+trap 'exit 143' INT TERM
+
 usage() {
   echo "usage: fuzz/run.sh [--build | TARGET [SECONDS]]   TARGET: ${targets[*]}" >&2
   exit 2
@@ -38,25 +42,28 @@ run() {
   local target=$1 seconds=$2
   local binary=build-fuzz/fuzz/${target}_fuzz
   local artifacts=build-fuzz/artifacts/$target
-  local work
-  work=$(mktemp -d)
+  # The work directory holds the corpus and, as $TMPDIR, the scratch directory of Save and
+  # Load: in memory when /dev/shm allows, as Save syncs every file it writes.
+  local shm=/dev/shm
+  [ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+  work=$(mktemp -d -p "$shm" veldan-fuzz.XXXXXX)
   mkdir -p "$artifacts" "$work/corpus"
   cp fuzz/corpus/"$target"/* "$work/corpus/"
 
   echo "== $target: ${seconds} s"
   local status=0
-  "$binary" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=20 \
+  TMPDIR=$work "$binary" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=20 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/corpus" \
     >"$work/log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     tail -n 80 "$work/log"
-    rm -rf "$work"
     echo "== $target: FAILED (exit $status); the input is in $artifacts/" >&2
     return "$status"
   fi
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' \
     "$work/log" || true
   rm -rf "$work"
+  work=
 }
 
 case "${1:-}" in
