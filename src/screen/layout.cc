@@ -1,34 +1,48 @@
 #include "screen/layout.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "screen/charset.h"
 
 namespace veldan {
+
+namespace {
+
+// Writes `value` right-aligned in `width` positions at `out`, or "%" and the whole value
+// when it needs more; returns the length. `out` has room for width + 8 characters.
+std::size_t RenderRun(int value, std::size_t width, char* out) {
+  char digits[12];
+  auto length =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  std::size_t pad = 0;
+  if (length > width) {
+    *out++ = '%';
+  } else {
+    pad = width - length;
+    std::memset(out, ' ', pad);
+  }
+  std::memcpy(out + pad, digits, length);
+  return (length > width ? 1 : pad) + length;
+}
+
+}  // namespace
 
 std::string FormatNumber(std::string_view pattern, int value) {
   std::size_t first = pattern.find('#');
   if (first == std::string_view::npos) return std::string(pattern);
   std::size_t end = pattern.find_first_not_of('#', first);
   if (end == std::string_view::npos) end = pattern.size();
-  std::size_t width = end - first;
 
-  char digits[16];
-  std::string_view number(
-      digits,
-      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
-
-  std::string out(pattern.substr(0, first));
-  if (number.size() > width) {
-    out += '%';
-    out += number;
-  } else {
-    out.append(width - number.size(), ' ');
-    out += number;
-  }
+  std::string out(pattern.size() + 8, ' ');
+  pattern.copy(out.data(), first);
+  std::size_t length = first + RenderRun(value, end - first, out.data() + first);
+  out.resize(length);
   out += pattern.substr(end);
   return out;
 }
+
+WordText::WordText(int value) : size_(RenderRun(value, 4, chars_)) {}
 
 namespace {
 
@@ -117,7 +131,7 @@ void ClearMarker(Console& console, int n) {
 void ShowNumber(Console& console, int n, Word value) {
   if (console.screen().discard()) return;  // nothing would keep the digits
   LocateNumber(console, n);
-  console.PrintText(FormatNumber("####", value));
+  console.PrintText(WordText(value).view());
 }
 
 }  // namespace veldan

@@ -25,6 +25,18 @@ constexpr int NumberColumn(int n) { return 7 * (n % 10) + 7; }
 // not fit is written whole with "%" in front, longer than the template.
 std::string FormatNumber(std::string_view pattern, int value);
 
+// The "####" rendering of a word, as FormatNumber("####", value) gives it, held without
+// allocating: what every box and field shows.
+class WordText {
+ public:
+  explicit WordText(int value);
+  std::string_view view() const { return {chars_, size_}; }
+
+ private:
+  char chars_[12];
+  std::size_t size_;
+};
+
 // Clears the screen and draws rows 1 to 24 of the frame, 0 in every box, the fields of
 // row 23 empty. Leaves the cursor at row 24, column 76.
 void DrawScreen(Console& console);
