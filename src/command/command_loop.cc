@@ -47,9 +47,13 @@ void DispatchKey(Simulator& sim) {
     RunUntilStop(sim);
   } else if (c == 'O') {
     StepInstruction(sim);
-  } else if (c == 'L' || c == 'S') {
+  } else if (c == 'L') {
     key.clear();
-    c == 'L' ? LoadProgram(sim) : SaveProgram(sim);
+    LoadProgram(sim);
+    key.clear();  // the key that ended the file number is not a command
+  } else if (c == 'S') {
+    key.clear();
+    SaveProgram(sim);
     key.clear();
   } else if (c == 'E' || c == 'Q' || c == kEscCode) {
     sim.console.ClearScreen();
