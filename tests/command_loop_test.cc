@@ -249,6 +249,18 @@ TEST_F(CommandLoopTest, ContinueTypedDuringARunGoesOn) {
   EXPECT_EQ(h.keys.polls(), 21);  // one poll after each step, none before the first
 }
 
+TEST_F(CommandLoopTest, TheKeyThatEndsAFileNumberIsDropped) {
+  h.sim.ProgramDirectory = "/nonexistent-veldan-directory";
+  SetPC(h.sim, 30);
+  for (const char* keys : {"S12R", "L12R", "s7\x1b", "l7\x1b", "S5\x1b"}) {
+    h.keys.Type(keys);
+    EXPECT_EQ(Drive(), std::nullopt) << keys;  // Esc did not end the program
+    EXPECT_EQ(m().PC, 30) << keys;             // R did not run the program
+    EXPECT_EQ(h.sim.PendingKey, "") << keys;
+    EXPECT_EQ(h.screen().beeps(), 0) << keys;  // a cancelled prompt touches no file
+  }
+}
+
 TEST_F(CommandLoopTest, ZapClearsTheBoxesButNotACOrTheFields) {
   // 00: LDA # 77   02: OUT 60
   Program({{0, 3}, {1, 77}, {2, 260}, {60, 1234}});
