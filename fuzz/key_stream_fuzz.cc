@@ -39,22 +39,13 @@
 #include "command/finish.h"
 #include "command/startup.h"
 #include "files/program_format.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using veldan::Key;
 using veldan::ProgramEnd;
 using veldan::Simulator;
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "key_stream_fuzz: %s\n", what);
-  __builtin_trap();
-}
-
-#define FUZZ_CHECK(condition)           \
-  do {                                  \
-    if (!(condition)) Fail(#condition); \
-  } while (0)
 
 void CheckInvariants(const Simulator& sim) {
   FUZZ_CHECK(sim.machine.PC >= 0 && sim.machine.PC <= 99);
@@ -215,7 +206,7 @@ class ScratchDirectory {
   // In $TMPDIR (fuzz/run.sh points it into its own work directory, gone after the run).
   ScratchDirectory() {
     std::string name = (std::filesystem::temp_directory_path() / "veldan-fuzz-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) Fail("cannot create the scratch directory");
+    if (::mkdtemp(name.data()) == nullptr) FuzzCheckFailed("cannot create the scratch directory");
     path_ = name;
     Reset();
   }
@@ -238,12 +229,12 @@ class ScratchDirectory {
       int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0 || ::write(fd, file.bytes.data(), file.bytes.size()) !=
                         static_cast<ssize_t>(file.bytes.size())) {
-        Fail("cannot write a seed file");
+        FuzzCheckFailed("cannot write a seed file");
       }
       ::close(fd);
     }
     std::filesystem::create_directory(path_ + "/8.OBJ");
-    if (::mkfifo((path_ + "/9.OBJ").c_str(), 0644) != 0) Fail("cannot make the FIFO");
+    if (::mkfifo((path_ + "/9.OBJ").c_str(), 0644) != 0) FuzzCheckFailed("cannot make the FIFO");
   }
 
  private:

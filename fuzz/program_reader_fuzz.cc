@@ -5,26 +5,16 @@
 // the same values.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "files/program_format.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using veldan::FileError;
 using veldan::ProgramWords;
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "program_reader_fuzz: %s\n", what);
-  __builtin_trap();
-}
-
-#define FUZZ_CHECK(condition)           \
-  do {                                  \
-    if (!(condition)) Fail(#condition); \
-  } while (0)
 
 // Boxes that no successful read of a short file can leave as they are.
 ProgramWords Marked() {
