@@ -7,7 +7,7 @@
 #include <string>
 
 #include "command/command_loop.h"
-#include "machine/machine.h"
+#include "command/machine_view.h"
 
 namespace veldan {
 namespace {

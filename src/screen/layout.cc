@@ -129,9 +129,27 @@ void ClearMarker(Console& console, int n) {
 }
 
 void ShowNumber(Console& console, int n, Word value) {
-  if (console.screen().discard()) return;  // nothing would keep the digits
   LocateNumber(console, n);
   console.PrintText(WordText(value).view());
+}
+
+void MoveMarker(Console& console, int from, int to) {
+  ClearMarker(console, from);
+  ShowMarker(console, to);
+  ShowNumber(console, PCField, static_cast<Word>(to));
+}
+
+void ShowInputLabel(Console& console, std::string_view label, bool reverse) {
+  console.SetCursor(FieldRow(InputField), 8);
+  if (reverse) console.SetColours(ReverseColours);
+  console.PrintText(label);
+  console.SetColours(NormalColours);
+}
+
+void ShowOutput(Console& console, Word value) {
+  console.SetColours(ReverseColours);
+  ShowNumber(console, OutputField, value);
+  console.SetColours(NormalColours);
 }
 
 }  // namespace veldan

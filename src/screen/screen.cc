@@ -14,7 +14,6 @@ void Screen::Clear() {
 }
 
 void Screen::SetCursor(int row, int column) {
-  if (discard_) return;
   row_ = std::clamp(row, 1, kScreenRows);
   column_ = std::clamp(column, 1, kScreenColumns);
   ++version_;
@@ -23,12 +22,22 @@ void Screen::SetCursor(int row, int column) {
 void Screen::SetReverse(bool reverse) { reverse_ = reverse; }
 
 void Screen::Print(std::string_view text) {
-  if (discard_) return;
+  // The cursor in locals: the compiler cannot tell that the cell stores leave it alone.
+  int row = row_;
+  int column = column_;
+  const bool reverse = reverse_;
   for (char c : text) {
-    if (column_ > kScreenColumns) NewLine();
-    cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(c), reverse_};
-    ++column_;
+    if (column > kScreenColumns) {
+      column_ = column;
+      NewLine();
+      row = row_;
+      column = column_;
+    }
+    cells_[row - 1][column - 1] = Cell{static_cast<std::uint8_t>(c), reverse};
+    ++column;
   }
+  row_ = row;
+  column_ = column;
   ++version_;
 }
 

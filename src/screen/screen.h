@@ -37,10 +37,6 @@ class Screen {
     ++beeps_;
     ++version_;
   }
-  // With `discard` set, cell and cursor writes are dropped: a display that does nothing,
-  // for measuring the machine on its own.
-  void set_discard(bool discard) { discard_ = discard; }
-  bool discard() const { return discard_; }
 
   const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
   int cursor_row() const { return row_; }
@@ -67,7 +63,6 @@ class Screen {
   bool reverse_ = false;
   int beeps_ = 0;
   std::uint64_t version_ = 0;
-  bool discard_ = false;
 };
 
 }  // namespace veldan

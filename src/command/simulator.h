@@ -1,6 +1,7 @@
 // All mutable state of one simulator: the machine, the console with its screen model,
-// and the key waiting to be dispatched. main creates one; tests create as many as
-// they like. Every operation of the program takes it by reference.
+// the key waiting to be dispatched, and where program files live. main creates one;
+// tests create as many as they like. Every operation of the simulator takes it by
+// reference.
 #pragma once
 
 #include <string>

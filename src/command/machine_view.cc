@@ -1,0 +1,106 @@
+#include "command/machine_view.h"
+
+#include "screen/number_entry.h"
+
+namespace veldan {
+
+bool ReadInput(Simulator& sim, Word& v) {
+  ShowInputLabel(sim.console, "input>", true);
+  v = ReadNumber(sim.console, sim.PendingKey, InputField);
+  ShowInputLabel(sim.console, "input>", false);
+  if (!IsEnter(sim.PendingKey)) return false;
+  sim.PendingKey.clear();
+  return true;
+}
+
+bool CanDefer(const Simulator& sim) {
+  const MachineState& m = sim.machine;
+  if (!InRing(m.AC)) return false;
+  for (Word v : m.Memory) {
+    if (!InRing(v)) return false;
+  }
+  const Screen& screen = sim.console.screen();
+  for (int n = 0; n < kBoxCount; ++n) {
+    const Cell expected = n == m.PC ? Cell{'>', true} : Cell{' ', false};
+    if (!(screen.At(FieldRow(n), MarkerColumn(n)) == expected)) return false;
+  }
+  return true;
+}
+
+void DeferredView::FlushChanges() {
+  for (int word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = boxes_[word]; bits != 0; bits &= bits - 1) {
+      const int n = 64 * word + std::countr_zero(bits);
+      if (n != last_) Draw(n);
+    }
+    boxes_[word] = 0;
+  }
+  if (pc_ && last_ != PCField) Draw(PCField);
+  if (ac_ && last_ != ACField) Draw(ACField);
+  if (sp_ && last_ != SPField) Draw(SPField);
+  if (out_ && last_ != OutputField) Draw(OutputField);
+  Draw(last_);
+  pc_ = ac_ = sp_ = out_ = false;
+  last_ = kNothing;
+}
+
+void DeferredView::Draw(int field) {
+  Console& console = sim_.console;
+  const MachineState& m = sim_.machine;
+  switch (field) {
+    case PCField:
+      MoveMarker(console, marker_, m.PC);
+      marker_ = m.PC;
+      break;
+    case ACField:
+      ShowNumber(console, ACField, m.AC);
+      break;
+    case SPField:
+      ShowNumber(console, SPField, m.SP);
+      break;
+    case OutputField:
+      ShowOutput(console, output_);
+      break;
+    default:
+      ShowNumber(console, field, m.Memory[static_cast<std::size_t>(field)]);
+      break;
+  }
+}
+
+void ResetMachine(Simulator& sim) {
+  DrawScreen(sim.console);
+  SetAC(sim, 0);
+  SetSP(sim, 99);
+  sim.machine.PC = 0;
+  SetPC(sim, 0);
+  sim.machine.Memory.fill(0);
+}
+
+int SetPC(Simulator& sim, int n) {
+  if (n < 0 || n > 99) return FALSE;
+  WriteThroughView view(sim);
+  step_detail::Jump(sim.machine, view, n);
+  return TRUE;
+}
+
+int AdvancePC(Simulator& sim) {
+  WriteThroughView view(sim);
+  return step_detail::Advance(sim.machine, view) == Stop::kGoOn ? TRUE : FALSE;
+}
+
+void SetAC(Simulator& sim, Word v) {
+  WriteThroughView view(sim);
+  step_detail::SetAC(sim.machine, view, v);
+}
+
+void SetSP(Simulator& sim, int v) {
+  sim.machine.SP = static_cast<std::int16_t>(v);
+  WriteThroughView(sim).SetSP();
+}
+
+void StoreBox(Simulator& sim, int n, Word v) {
+  WriteThroughView view(sim);
+  step_detail::Store(sim.machine, view, n, v);
+}
+
+}  // namespace veldan
