@@ -27,46 +27,6 @@ bool CanDefer(const Simulator& sim) {
   return true;
 }
 
-void DeferredView::FlushChanges() {
-  for (int word = 0; word < 2; ++word) {
-    for (std::uint64_t bits = boxes_[word]; bits != 0; bits &= bits - 1) {
-      const int n = 64 * word + std::countr_zero(bits);
-      if (n != last_) Draw(n);
-    }
-    boxes_[word] = 0;
-  }
-  if (pc_ && last_ != PCField) Draw(PCField);
-  if (ac_ && last_ != ACField) Draw(ACField);
-  if (sp_ && last_ != SPField) Draw(SPField);
-  if (out_ && last_ != OutputField) Draw(OutputField);
-  Draw(last_);
-  pc_ = ac_ = sp_ = out_ = false;
-  last_ = kNothing;
-}
-
-void DeferredView::Draw(int field) {
-  Console& console = sim_.console;
-  const MachineState& m = sim_.machine;
-  switch (field) {
-    case PCField:
-      MoveMarker(console, marker_, m.PC);
-      marker_ = m.PC;
-      break;
-    case ACField:
-      ShowNumber(console, ACField, m.AC);
-      break;
-    case SPField:
-      ShowNumber(console, SPField, m.SP);
-      break;
-    case OutputField:
-      ShowOutput(console, output_);
-      break;
-    default:
-      ShowNumber(console, field, m.Memory[static_cast<std::size_t>(field)]);
-      break;
-  }
-}
-
 void ResetMachine(Simulator& sim) {
   DrawScreen(sim.console);
   SetAC(sim, 0);

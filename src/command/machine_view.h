@@ -85,13 +85,50 @@ class DeferredView {
 
   // Draws what changed since the last flush, the field changed last at the end.
   void Flush() {
-    if (last_ != kNothing) FlushChanges();
+    if (last_ == kNothing) return;
+    for (int word = 0; word < 2; ++word) {
+      for (std::uint64_t bits = boxes_[word]; bits != 0; bits &= bits - 1) {
+        const int n = 64 * word + std::countr_zero(bits);
+        if (n != last_) Draw(n);
+      }
+      boxes_[word] = 0;
+    }
+    if (pc_ && last_ != PCField) Draw(PCField);
+    if (ac_ && last_ != ACField) Draw(ACField);
+    if (sp_ && last_ != SPField) Draw(SPField);
+    if (out_ && last_ != OutputField) Draw(OutputField);
+    Draw(last_);
+    pc_ = ac_ = sp_ = out_ = false;
+    last_ = kNothing;
   }
 
  private:
   static constexpr int kNothing = -1;
-  void FlushChanges();
-  void Draw(int field);
+
+  // Everything inline and nothing handed `this`: in a run loop the compiler keeps the
+  // view in registers.
+  void Draw(int field) {
+    Console& console = sim_.console;
+    const MachineState& m = sim_.machine;
+    switch (field) {
+      case PCField:
+        MoveMarker(console, marker_, m.PC);
+        marker_ = m.PC;
+        break;
+      case ACField:
+        ShowNumber(console, ACField, m.AC);
+        break;
+      case SPField:
+        ShowNumber(console, SPField, m.SP);
+        break;
+      case OutputField:
+        ShowOutput(console, output_);
+        break;
+      default:
+        ShowNumber(console, field, m.Memory[static_cast<std::size_t>(field)]);
+        break;
+    }
+  }
 
   Simulator& sim_;
   std::uint64_t boxes_[2] = {};  // boxes 0..63 and 64..99 written since the last flush

@@ -48,9 +48,9 @@ int StepInstruction(Simulator& sim) {
   return stop == Stop::kGoOn ? TRUE : FALSE;
 }
 
-void RunUntilStop(Simulator& sim, RunDrawing drawing) {
+void RunUntilStop(Simulator& sim) {
   sim.PendingKey.clear();
-  if (drawing == RunDrawing::kAuto && CanDefer(sim)) {
+  if (sim.Drawing == RunDrawing::kAuto && CanDefer(sim)) {
     DeferredView view(sim);
     Run(sim, view);
   } else {

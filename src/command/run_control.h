@@ -12,12 +12,9 @@ namespace veldan {
 // left in PendingKey). A 16-bit overflow ends the program through FatalError.
 int StepInstruction(Simulator& sim);
 
-// How a run draws the machine: kAuto defers drawing while that gives the same screen
-// (CanDefer in command/machine_view.h); kWriteThrough draws every change at once.
-enum class RunDrawing { kAuto, kWriteThrough };
-
 // Steps until a step answers FALSE or a key is pressed; the key stays in PendingKey.
-// The keyboard is polled after every PollStride() steps that went on.
-void RunUntilStop(Simulator& sim, RunDrawing drawing = RunDrawing::kAuto);
+// The keyboard is polled after every PollStride() steps that went on. The screen is drawn
+// as sim.Drawing says; either way it is the same whenever anything can show it.
+void RunUntilStop(Simulator& sim);
 
 }  // namespace veldan

@@ -12,6 +12,10 @@
 
 namespace veldan {
 
+// How a run draws the machine: kAuto defers drawing while that gives the same screen
+// (CanDefer in command/machine_view.h); kWriteThrough draws every change at once.
+enum class RunDrawing { kAuto, kWriteThrough };
+
 struct Simulator {
   Simulator(Presenter& presenter, KeySource& keys) : console(presenter, keys) {}
 
@@ -24,6 +28,8 @@ struct Simulator {
   std::string ProgramDirectory = ".";
   // The file failure message standing on row 24 from column 1; "" when none.
   std::string FileMessage;
+  // How runs draw the machine (command/run_control.h).
+  RunDrawing Drawing = RunDrawing::kAuto;
 };
 
 }  // namespace veldan

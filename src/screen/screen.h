@@ -21,6 +21,8 @@ struct Cell {
 
 class Screen {
  public:
+  using Grid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
   Screen() { Clear(); }
 
   // All cells blank in normal colours, cursor at row 1, column 1.
@@ -39,6 +41,8 @@ class Screen {
   }
 
   const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // Every cell, row by row from the top.
+  const Grid& cells() const { return cells_; }
   int cursor_row() const { return row_; }
   // 81 when the last write ended in column 80.
   int cursor_column() const { return column_; }
@@ -57,7 +61,7 @@ class Screen {
  private:
   void ScrollUp();
 
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
+  Grid cells_;
   int row_ = 1;
   int column_ = 1;
   bool reverse_ = false;
