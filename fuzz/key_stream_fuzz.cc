@@ -10,14 +10,21 @@
 //
 //   byte          key
 //   0x00 s        the extended key with scan code s (Home 71, Up 72, Left 75, ...)
-//   0x01          no key: the next key stays hidden from kDelayPolls more polls
+//   0x01          no key for a while: an escape sequence begun ends (nothing more came
+//                 within the escape delay), and the next key stays hidden from
+//                 kDelayPolls more polls
 //   0x02 c        the character key c, whatever c is
 //   0x03          Ctrl+C: the break; it ends the program, as the terminal's key source does
-//   0x0A, 0x7F    Enter and Backspace, as the terminal maps them
 //   0x1A          no key (Ctrl+Z suspends the real program and resumes it)
 //   0x80..0xFF    one of kCommonKeys: digits, "-", Enter, Backspace, the cursor keys and
 //                 the commands other than Exit
-//   other c       the character key c (Enter 13, Backspace 8, Esc 27, "R", "7", ...)
+//   other c       the byte c as the terminal sends it, through the terminal's own
+//                 KeyDecoder: Enter for 0x0A and 0x0D, Backspace for 0x08 and 0x7F, the
+//                 character key c for the rest, and 0x1B begins Esc, an Alt key or an
+//                 escape sequence (ESC x, ESC [ 1 ; 3 A, ESC O t, ESC ESC x, ...)
+//
+// Once an ESC has begun a key, every byte but 0x01, 0x03 and 0x1A goes to the decoder as
+// it is, until the key is complete; the end of the input completes it too.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -40,6 +47,7 @@
 #include "command/startup.h"
 #include "files/program_format.h"
 #include "fuzz_check.h"
+#include "screen/key_decoder.h"
 
 namespace {
 
@@ -80,14 +88,36 @@ struct TypedKey {
 
 std::vector<TypedKey> DecodeKeys(const std::uint8_t* data, std::size_t size) {
   std::vector<TypedKey> keys;
+  veldan::KeyDecoder decoder;
   int delay = 0;
   auto add = [&](Key key) {
     keys.push_back({std::move(key), delay});
     delay = 0;
   };
+  // A key from the decoder: "" while none is complete; never Esc unless nothing followed
+  // the ESC within the escape delay.
+  auto decoded = [&](Key key, bool quiet) {
+    if (key.empty()) return;
+    FUZZ_CHECK(key.size() == 1 || (key.size() == 2 && key[0] == '\0'));
+    FUZZ_CHECK(quiet || key != veldan::CharKey(veldan::kEscCode));
+    add(std::move(key));
+  };
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = data[i];
-    if (b == 0x00 || b == 0x02) {
+    if (b == 0x01) {
+      if (decoder.Pending()) {
+        decoded(decoder.Quiet(), true);
+        FUZZ_CHECK(!decoder.Pending());
+      }
+      delay += kDelayPolls;
+    } else if (b == 0x03) {
+      add(Key{});
+      decoder.Reset();
+    } else if (b == 0x1A) {
+      // no key
+    } else if (decoder.Pending()) {
+      decoded(decoder.Feed(b), false);
+    } else if (b == 0x00 || b == 0x02) {
       if (++i == size) break;
       const char c = static_cast<char>(data[i]);
       if (b == 0x00) {
@@ -95,22 +125,13 @@ std::vector<TypedKey> DecodeKeys(const std::uint8_t* data, std::size_t size) {
       } else {
         add(c == 0x03 ? Key{} : veldan::CharKey(c));
       }
-    } else if (b == 0x01) {
-      delay += kDelayPolls;
-    } else if (b == 0x03) {
-      add(Key{});
-    } else if (b == 0x0A) {
-      add(veldan::CharKey(veldan::kEnterCode));
-    } else if (b == 0x7F) {
-      add(veldan::CharKey(veldan::kBackspaceCode));
-    } else if (b == 0x1A) {
-      // no key
     } else if (b >= 0x80) {
       add(kCommonKeys[(b - 0x80) % std::size(kCommonKeys)]);
     } else {
-      add(veldan::CharKey(static_cast<char>(b)));
+      decoded(decoder.Feed(b), false);
     }
   }
+  if (decoder.Pending()) decoded(decoder.Quiet(), true);
   return keys;
 }
 

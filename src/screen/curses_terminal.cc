@@ -178,10 +178,10 @@ Key CursesTerminal::Wait() {
 void CursesTerminal::Discard() {
   flushinp();
   held_.clear();
+  decoder_.Reset();
 }
 
 Key CursesTerminal::Next(bool blocking) {
-  const int tty = fileno(handles_->tty);
   for (;;) {
     HandleSignals();
     if (!held_.empty() && !TooSmall()) {
@@ -189,37 +189,45 @@ Key CursesTerminal::Next(bool blocking) {
       held_.pop_front();
       return key;
     }
+    Key key;
     int code = wgetch(stdscr);
     if (code == kBreakCode) {
       Discard();
       EndProgram(ProgramEnd::Reason::kBreak);
     }
     if (code == kSuspendCode) {
+      decoder_.Reset();
       Suspend();
       continue;
     }
     if (code != ERR) {
-      Key key = KeyFromCurses(code);
-      if (key.empty()) continue;
-      if (!TooSmall()) return key;
-      held_.push_back(std::move(key));
-      continue;
+      key = decoder_.Feed(code);
+    } else if (decoder_.Pending()) {
+      // An ESC has begun a key: what comes within the escape delay belongs to it.
+      if (!WaitForInput(kEscDelayMs)) key = decoder_.Quiet();
+    } else if (!WaitForInput(blocking ? -1 : 0) && !blocking) {
+      return "";
     }
-
-    // Nothing buffered: look at the terminal and the signals, sleeping when blocking.
-    pollfd fds[2] = {{tty, POLLIN, 0}, {handles_->signals, POLLIN, 0}};
-    int ready = poll(fds, 2, blocking ? -1 : 0);
-    if (ready < 0 && errno == EINTR) continue;
-    short tty_events = fds[0].revents;
-    if (tty_events & (POLLHUP | POLLERR | POLLNVAL)) EndProgram(ProgramEnd::Reason::kHangUp);
-    if (tty_events & POLLIN) {
-      int waiting = 0;
-      if (ioctl(tty, FIONREAD, &waiting) == 0 && waiting == 0) {
-        EndProgram(ProgramEnd::Reason::kHangUp);  // end of input: the terminal is gone
-      }
-    }
-    if (!blocking && !(tty_events & POLLIN) && !(fds[1].revents & POLLIN)) return "";
+    if (key.empty()) continue;
+    if (!TooSmall()) return key;
+    held_.push_back(std::move(key));
   }
+}
+
+bool CursesTerminal::WaitForInput(int timeout_ms) {
+  const int tty = fileno(handles_->tty);
+  pollfd fds[2] = {{tty, POLLIN, 0}, {handles_->signals, POLLIN, 0}};
+  int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  short tty_events = fds[0].revents;
+  if (tty_events & (POLLHUP | POLLERR | POLLNVAL)) EndProgram(ProgramEnd::Reason::kHangUp);
+  if (tty_events & POLLIN) {
+    int waiting = 0;
+    if (ioctl(tty, FIONREAD, &waiting) == 0 && waiting == 0) {
+      EndProgram(ProgramEnd::Reason::kHangUp);  // end of input: the terminal is gone
+    }
+  }
+  return ready > 0;
 }
 
 void CursesTerminal::HandleSignals() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/key_decoder.h"
 
 namespace veldan {
 
@@ -49,8 +50,9 @@ class CursesTerminal final : public Presenter, public KeySource {
   void Bell() override;
 
   // Keys end the program (ProgramEnd) on the break key (Ctrl+C or SIGINT), SIGTERM or
-  // SIGQUIT, and a lost terminal. While the terminal is too small, keys are held back,
-  // in order, until it is big enough again.
+  // SIGQUIT, and a lost terminal. An ESC is Esc only when nothing follows it within the
+  // escape delay (KeyDecoder). While the terminal is too small, keys are held back, in
+  // order, until it is big enough again.
   Key Poll() override;
   Key Wait() override;
   void Discard() override;
@@ -63,6 +65,9 @@ class CursesTerminal final : public Presenter, public KeySource {
   explicit CursesTerminal(std::unique_ptr<Handles> handles);
 
   Key Next(bool blocking);
+  // Waits up to `timeout_ms` (-1: for ever) for bytes from the tty or a signal, and says
+  // whether either came. Ends the program when the terminal is gone.
+  bool WaitForInput(int timeout_ms);
   void HandleSignals();
   void Suspend();
   void Resized();
@@ -76,6 +81,7 @@ class CursesTerminal final : public Presenter, public KeySource {
   Throttle frames_{16'000'000};  // about 60 frames a second
   Throttle polls_{1'000'000};    // the terminal is asked at most once a millisecond
   std::deque<Key> held_;         // keys typed while the terminal was too small
+  KeyDecoder decoder_;
 };
 
 // Clears the terminal that standard output is, through its terminfo entry.

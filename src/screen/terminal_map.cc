@@ -37,9 +37,6 @@ constexpr ScanCode kScanCodes[] = {
     {KEY_F(11), 133},      {KEY_F(12), 134},
 };
 
-// Scan code reported for the extended keys that a PC keyboard does not have.
-constexpr int kOtherScan = 0;
-
 }  // namespace
 
 void RegisterKeySequences() {

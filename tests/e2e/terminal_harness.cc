@@ -102,7 +102,7 @@ void TerminalHarness::Start(const Launch& launch) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!IsReplacedVariable(*entry)) env.emplace_back(*entry);
   }
-  env.push_back(std::string("TERM=") + kTerminalType);
+  env.push_back("TERM=" + launch.terminal_type);
   env.insert(env.end(), launch.env.begin(), launch.env.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

@@ -37,8 +37,9 @@ inline constexpr std::string_view kLeft = "\x1bOD";
 inline constexpr std::string_view kHome = "\x1b[1~";
 inline constexpr std::string_view kEnd = "\x1b[4~";
 
-// The TERM the child runs with: its terminfo entry has no `rep` (repeat character)
-// capability, which libvterm 0.1.4 gets wrong at the right margin.
+// The TERM the child runs with unless a launch says otherwise: its terminfo entry has no
+// `rep` (repeat character) capability, which libvterm 0.1.4 gets wrong at the right margin
+// (nor have vt100 and linux).
 inline constexpr const char* kTerminalType = "screen";
 
 // The veldan binary of this build.
@@ -52,8 +53,9 @@ struct Launch {
   std::string program = kVeldanBinary;
   std::vector<std::string> args = {};  // argv[1] onwards
   // Extra "NAME=value" entries. The child gets the harness's environment without
-  // its LANG, LANGUAGE and LC_* entries, with TERM=kTerminalType, and then these.
+  // its LANG, LANGUAGE, LC_* and TERM entries, with TERM=terminal_type, and then these.
   std::vector<std::string> env = {};
+  std::string terminal_type = kTerminalType;
   enum class Output { kTerminal, kFile, kPipe };
   // Where standard output goes; the pseudo-terminal stays the controlling terminal
   // (/dev/tty) and standard error either way.
