@@ -5,7 +5,7 @@
 #   core        the machine core without a screen
 #   simulator   the simulator's run loop with the screen model, headless
 #   exact       the same for a program holding a value outside -999..9999
-#   live        build/veldan in a pseudo-terminal read by a terminal emulator (wall time)
+#   live        veldan in a pseudo-terminal read by a terminal emulator (wall time)
 #
 # Each round measures the baseline and every path; a path's ratio is its time per step
 # over the baseline's of the same round. Prints every round, then the least and greatest
@@ -17,8 +17,8 @@ cd "$(dirname "$0")/.."
 rounds=${1:-3}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/e2e-timing.sh [ROUNDS]" >&2; exit 2; }
 
-./setup.sh
-cmake --workflow --preset release >/dev/null
+./setup.sh --test
+cmake --workflow --preset bench >/dev/null
 
 declare -A low high
 note() {  # path ratio
@@ -28,9 +28,9 @@ note() {  # path ratio
 }
 
 for round in $(seq "$rounds"); do
-  bench=$(build/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
+  bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
   baseline=$(awk '$1 == "BM_Baseline" {print $2}' <<<"$bench")
-  live=$(build/bench/veldan_e2e_timing --gtest_brief=1)
+  live=$(build-bench/bench/veldan_e2e_timing --gtest_brief=1)
   live_ns=$(awk '$1 == "live" {print $2}' <<<"$live")
   echo "== round $round: baseline $baseline ns/step"
   for entry in core:BM_Core simulator:BM_Simulator exact:BM_ExactPath; do
