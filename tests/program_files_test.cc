@@ -118,8 +118,9 @@ TEST_F(ProgramFilesTest, SaveOfAResetMachineReplacesALongerFileWithSixHundredByt
 }
 
 TEST_F(ProgramFilesTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
-  // The set-user-ID and set-group-ID bits are kept along with the rest.
-  for (mode_t mode : {0640, 02640, 04700}) {
+  // The set-user-ID and set-group-ID bits are kept along with the rest, also where
+  // writing the new bytes clears them.
+  for (mode_t mode : {0640, 02640, 02750, 04700}) {
     WriteFile("3.OBJ", "old");
     ASSERT_EQ(::chmod((dir / "3.OBJ").c_str(), mode), 0);
     Save("3\r");
