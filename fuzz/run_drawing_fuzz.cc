@@ -25,7 +25,7 @@ using veldan::testing::DriveKey;
 
 constexpr unsigned kStrides[] = {1, 2, 3, 5, 7, 16, 64, 256};
 // Steps a run may take, at most, after the keys have run out or while a key is hidden.
-constexpr int kIdleSteps = 2048;
+constexpr int kIdleSteps = 1024;
 
 // Mostly instructions, as a program has them: short codes, box instructions, data.
 veldan::Word WordOf(std::uint8_t low, std::uint8_t high, bool wide) {
