@@ -7,7 +7,7 @@
 #
 # Each build has the tests and the benchmarks on, so that their code is compiled too, and
 # starts from an empty directory build-matrix/NAME/, whose build.log stays for reading.
-# It takes about half an hour on two cores, so it is not part of the test command.
+# It takes about 40 minutes on two busy cores, so it is not part of the test command.
 #
 #   ci/build-matrix.sh              every build
 #   ci/build-matrix.sh PATTERN...   only the builds whose name contains one of the patterns,
@@ -49,7 +49,7 @@ build() {
   warnings=$(grep -ci 'warning' "$log" || true)
   if [ "$warnings" -gt 0 ]; then
     if [ "$status" = ok ]; then status=; else status+=", "; fi
-    status+="$warnings lines with a warning"
+    status+="warnings: $warnings lines of the log"
   fi
   printf '%-28s %4ds  %s\n' "$name" $((SECONDS - start)) "$status"
   [ "$status" = ok ]
