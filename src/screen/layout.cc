@@ -89,7 +89,7 @@ void DataRow(Console& console, int i) {
   console.PrintText(FormatNumber(" ## ", 10 * i));
   console.SetColours(NormalColours);
   std::string row = Box(kBoxVertical);
-  for (int j = 0; j < 10; ++j) row += " " + FormatNumber("####", 0) + " " + Box(kBoxVertical);
+  for (int j = 0; j < 10; ++j) row += FormatNumber(" #### ", 0) + Box(kBoxVertical);
   console.PrintLine(row);
 }
 
