@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing VELDAN need, when any is missing.
-# As root it installs them; otherwise it prints the one command that would.
+# Installs the Debian packages that VELDAN needs, when any is missing. As root it installs
+# them; otherwise it prints the one command that would.
+#
+#   ./setup.sh          what building and running the simulator needs
+#   ./setup.sh --test   and what the tests, the benchmarks and the fuzzers need
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkgconf libncurses-dev libgtest-dev libbenchmark-dev
-          libvterm-dev clang libclang-rt-14-dev)
+packages=(g++ cmake ninja-build pkgconf libncurses-dev)
+test_packages=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
+
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: ./setup.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

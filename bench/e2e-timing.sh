@@ -1,9 +1,52 @@
 #!/usr/bin/env bash
-# Builds the optimised simulator and times the count-down program on a live terminal,
-# next to the steps per second of the same program through the screen model alone.
+# Builds the optimised simulator and times the count-down program of bench/countdown.OBJ
+# (40,001,003 steps) on every path, next to the plain interpreter of bench/veldan_bench:
+#
+#   core        the machine core without a screen
+#   simulator   the simulator's run loop with the screen model, headless
+#   exact       the same for a program holding a value outside -999..9999
+#   live        veldan in a pseudo-terminal read by a terminal emulator (wall time)
+#
+# Each round measures the baseline and every path; a path's ratio is its time per step
+# over the baseline's of the same round. Prints every round, then the least and greatest
+# ratio of each path, and what the live program wrote to the terminal and spent idle.
+#
+#   bench/e2e-timing.sh [ROUNDS]     (3 rounds unless told)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./setup.sh
-cmake --workflow --preset release >/dev/null
-build/bench/veldan_bench --benchmark_filter=ScreenModel
-build/bench/veldan_e2e_timing --gtest_brief=1
+rounds=${1:-3}
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/e2e-timing.sh [ROUNDS]" >&2; exit 2; }
+
+./setup.sh --test
+cmake --workflow --preset bench >/dev/null
+
+declare -A low high
+note() {  # path ratio
+  local path=$1 ratio=$2
+  if [ -z "${low[$path]:-}" ] || awk "BEGIN{exit !($ratio < ${low[$path]})}"; then low[$path]=$ratio; fi
+  if [ -z "${high[$path]:-}" ] || awk "BEGIN{exit !($ratio > ${high[$path]})}"; then high[$path]=$ratio; fi
+}
+
+for round in $(seq "$rounds"); do
+  bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
+  baseline=$(awk '$1 == "BM_Baseline" {print $2}' <<<"$bench")
+  live=$(build-bench/bench/veldan_e2e_timing --gtest_brief=1)
+  live_ns=$(awk '$1 == "live" {print $2}' <<<"$live")
+  echo "== round $round: baseline $baseline ns/step"
+  for entry in core:BM_Core simulator:BM_Simulator exact:BM_ExactPath; do
+    path=${entry%%:*}
+    ns=$(awk -v name="${entry#*:}" '$1 == name {print $2}' <<<"$bench")
+    ratio=$(awk "BEGIN{printf \"%.2f\", $ns / $baseline}")
+    note "$path" "$ratio"
+    printf '   %-10s %8s ns/step  %5s x\n' "$path" "$ns" "$ratio"
+  done
+  ratio=$(awk "BEGIN{printf \"%.2f\", $live_ns / $baseline}")
+  note live "$ratio"
+  printf '   %-10s %8s ns/step  %5s x\n' live "$live_ns" "$ratio"
+  grep -E '^(live terminal|idle):' <<<"$live" | sed 's/^/   /'
+done
+
+echo "== ratios to the baseline over $rounds rounds (least, greatest)"
+for path in core simulator exact live; do
+  printf '   %-10s %5s  %5s\n' "$path" "${low[$path]}" "${high[$path]}"
+done

@@ -20,7 +20,7 @@
 namespace veldan::e2e {
 namespace {
 
-constexpr double kSteps = 4'000'103;
+constexpr double kSteps = 40'001'003;
 
 // User plus system CPU time of a process so far, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -49,6 +49,7 @@ TEST(LiveTerminal, CountdownProgram) {
   ASSERT_TRUE(h.WaitFor([&] { return h.Row(3).find("9999") != std::string::npos; }, "the load"));
 
   std::size_t bytes_before = h.bytes_received();
+  double cpu_at_start = CpuSeconds(h.pid());
   auto start = std::chrono::steady_clock::now();
   h.Send("R");
   ASSERT_TRUE(h.WaitFor(
@@ -60,6 +61,7 @@ TEST(LiveTerminal, CountdownProgram) {
       "the end of the run", std::chrono::minutes(2)));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::size_t bytes = h.bytes_received() - bytes_before;
+  double run_cpu = CpuSeconds(h.pid()) - cpu_at_start;
 
   double cpu_before = CpuSeconds(h.pid());
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -67,6 +69,8 @@ TEST(LiveTerminal, CountdownProgram) {
 
   std::printf("live terminal: %.3f s wall, %.2f M steps/s, %zu bytes to the terminal\n", seconds,
               kSteps / seconds / 1e6, bytes);
+  std::printf("live %.2f ns/step wall, %.2f ns/step CPU\n", seconds * 1e9 / kSteps,
+              run_cpu * 1e9 / kSteps);
   std::printf("idle: %.3f s CPU in 3 s of waiting for a key\n", idle_cpu);
 
   h.Send("e");

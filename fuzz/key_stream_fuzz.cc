@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "base/program_end.h"
-#include "base/simulator.h"
+#include "command/simulator.h"
 #include "command/command_loop.h"
 #include "command/finish.h"
 #include "command/startup.h"

@@ -2,8 +2,8 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UBSan) in build-fuzz/ and
 # runs them, each for a bounded time.
 #
-#   fuzz/run.sh                     both targets, 60 seconds each
-#   fuzz/run.sh TARGET [SECONDS]    one target: program_reader or key_stream
+#   fuzz/run.sh                     every target, 60 seconds each
+#   fuzz/run.sh TARGET [SECONDS]    one target: program_reader, key_stream or run_drawing
 #   fuzz/run.sh --build             only build them
 #
 # A run starts from a copy of the seed corpus in fuzz/corpus/TARGET (the committed corpus
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(program_reader key_stream)
+targets=(program_reader key_stream run_drawing)
 default_seconds=60
 
 work=
@@ -36,6 +36,7 @@ max_len() {
   case "$1" in
     program_reader) echo 4096 ;;
     key_stream) echo 1024 ;;
+    run_drawing) echo 512 ;;
   esac
 }
 
@@ -76,7 +77,7 @@ case "${1:-}" in
     build
     for target in "${targets[@]}"; do run "$target" "$default_seconds"; done
     ;;
-  program_reader | key_stream)
+  program_reader | key_stream | run_drawing)
     [ $# -le 2 ] || usage
     seconds=${2:-$default_seconds}
     [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || usage

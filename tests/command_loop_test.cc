@@ -10,7 +10,7 @@
 #include "command/command_loop.h"
 #include "command/startup.h"
 #include "headless.h"
-#include "machine/machine.h"
+#include "command/machine_view.h"
 #include "screen/layout.h"
 
 namespace veldan::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/simulator.h"
+#include "command/simulator.h"
 
 namespace veldan::testing {
 

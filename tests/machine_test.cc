@@ -1,7 +1,8 @@
-// The machine's primitive operations: what they change, what they draw, what they refuse.
+// The machine's state operations: what they change, what they draw, what they refuse.
 #include <gtest/gtest.h>
 
 #include "headless.h"
+#include "command/machine_view.h"
 #include "machine/machine.h"
 #include "screen/layout.h"
 
@@ -84,35 +85,6 @@ TEST_F(MachineTest, RegistersAndBoxesShowWhatTheyAreGiven) {
   EXPECT_EQ(h.Number(55), "1234");
   EXPECT_EQ(m().Memory[56], 20000);
   EXPECT_EQ(h.screen().Text(FieldRow(56), NumberColumn(56), NumberColumn(56) + 5), "%20000");
-}
-
-TEST_F(MachineTest, PushWritesDownwardsAndStopsAtBoxOne) {
-  SetSP(h.sim, 1);
-  EXPECT_EQ(Push(h.sim, 42), TRUE);
-  EXPECT_EQ(m().Memory[1], 42);
-  EXPECT_EQ(h.Number(1), "  42");
-  EXPECT_EQ(m().SP, 0);
-  EXPECT_EQ(h.Number(SPField), "   0");
-  EXPECT_EQ(Push(h.sim, 43), FALSE);
-  EXPECT_EQ(m().Memory[0], 0);
-  EXPECT_EQ(h.Number(0), "   0");
-  EXPECT_EQ(m().SP, 0);
-}
-
-TEST_F(MachineTest, PopReadsUpwardsAndLeavesThePoppedBoxShown) {
-  EXPECT_EQ(Push(h.sim, 11), TRUE);
-  EXPECT_EQ(m().SP, 98);
-  Word v = 5;
-  EXPECT_EQ(Pop(h.sim, v), TRUE);
-  EXPECT_EQ(v, 11);
-  EXPECT_EQ(m().SP, 99);
-  EXPECT_EQ(h.Number(SPField), "  99");
-  EXPECT_EQ(h.Number(99), "  11");
-
-  v = 5;
-  EXPECT_EQ(Pop(h.sim, v), FALSE);
-  EXPECT_EQ(v, 5);
-  EXPECT_EQ(m().SP, 99);
 }
 
 TEST(WrapWord, FoldsIntoTheRingOfValues) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "headless.h"
-#include "machine/machine.h"
+#include "command/machine_view.h"
 #include "screen/layout.h"
 #include "screen/number_entry.h"
 
@@ -53,7 +53,7 @@ TEST(ReadNumber, TakesKeysUntilOneItDoesNotHandle) {
     StoreBox(h.sim, 33, 8888);
     for (const Key& key : c.keys) h.keys.Add(key);
     h.sim.PendingKey = c.pending;
-    Word value = ReadNumber(h.sim, 33);
+    Word value = ReadNumber(h.sim.console, h.sim.PendingKey, 33);
     EXPECT_EQ(value, c.value) << c.name;
     EXPECT_EQ(h.sim.PendingKey, c.ending) << c.name;
     EXPECT_EQ(h.Number(33), c.shown) << c.name;
@@ -74,7 +74,7 @@ TEST(ReadNumber, TypedCharactersStandLeftAlignedWhereTheCursorIs) {
   h.keys.Add(kBackspace);
   h.keys.Type("-7\r");
   h.sim.PendingKey = "";
-  EXPECT_EQ(ReadNumber(h.sim, InputField), -7);
+  EXPECT_EQ(ReadNumber(h.sim.console, h.sim.PendingKey, InputField), -7);
   // Each entry: the four positions and the cursor column when a key is awaited.
   EXPECT_EQ(seen, (std::vector<std::string>{"    |14", "1   |15", "12  |16", "1   |15", "-   |15",
                                             "-7  |16"}));
@@ -87,7 +87,7 @@ TEST(ReadNumber, LeavesTheMarkerColumnAlone) {
   ResetMachine(h.sim);
   h.keys.Type("5\r");
   h.sim.PendingKey = "";
-  ReadNumber(h.sim, 0);
+  ReadNumber(h.sim.console, h.sim.PendingKey, 0);
   EXPECT_EQ(h.Marker(0), ">");
   EXPECT_EQ(h.Number(0), "   5");
 }

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "files/program_disk.h"
-#include "files/program_files.h"
+#include "command/file_commands.h"
 #include "headless.h"
-#include "machine/machine.h"
+#include "command/machine_view.h"
 #include "screen/layout.h"
 
 namespace veldan::testing {

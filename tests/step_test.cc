@@ -7,8 +7,9 @@
 
 #include "base/program_end.h"
 #include "headless.h"
+#include "command/machine_view.h"
+#include "command/run_control.h"
 #include "machine/machine.h"
-#include "machine/step.h"
 #include "screen/layout.h"
 
 namespace veldan::testing {
@@ -108,6 +109,7 @@ TEST_F(StepTest, EachInstructionDoesItsOneThing) {
       {"JMP to itself", {{{3, 703}}, 3}, TRUE, {{}, 3}},
       {"JSR", {{{10, 850}}, 10, 0, 99}, TRUE, {{{99, 11}}, 50, 0, 98}},
       {"JSR at box 99", {{{99, 850}}, 99, 0, 99}, FALSE, {{}, 99, 0, 99}},
+      {"JSR with SP 1", {{{10, 850}}, 10, 0, 1}, TRUE, {{{1, 11}}, 50, 0, 0}},
       {"JSR with SP 0", {{{10, 850}}, 10, 0, 0}, FALSE, {{{0, 0}}, 10, 0, 0}},
       {"BMI not taken at 0", {{{0, 930}}, 0, 0}, TRUE, {{}, 1, 0}},
       {"BMI taken", {{{0, 930}}, 0, -1}, TRUE, {{}, 30, -1}},

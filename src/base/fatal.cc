@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "base/program_end.h"
-
 namespace veldan {
 
 std::string FatalMessage(std::string_view message, FatalPlace place, int box) {
@@ -19,13 +17,6 @@ std::string FatalMessage(std::string_view message, FatalPlace place, int box) {
   line += " at address ";
   line += address;
   return line;
-}
-
-void FatalError(Simulator& sim, std::string_view message, FatalPlace place, int box) {
-  std::string line = FatalMessage(message, place, box);
-  sim.console.PrintLine("");
-  sim.console.PrintLine(line);
-  EndProgram(ProgramEnd::Reason::kFatal, line);
 }
 
 }  // namespace veldan

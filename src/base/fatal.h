@@ -1,13 +1,10 @@
-// FatalError: the one way an unrecoverable failure is reported. It writes the message
-// line at the cursor and ends the program (by throwing ProgramEnd, so that files are
-// closed on the way out); the program's entry then pauses and restores the terminal.
+// The message line of an unrecoverable failure, as FatalError writes it on the screen
+// (screen/fatal_error.h) and the runner prints it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "base/simulator.h"
 
 namespace veldan {
 
@@ -26,9 +23,5 @@ enum class FatalPlace : std::uint16_t {
 // The message line: message, " in line No line number in module VELDAN   at address "
 // and the place as SSSS:OOOO in upper-case hexadecimal.
 std::string FatalMessage(std::string_view message, FatalPlace place, int box);
-
-// Writes a line end, FatalMessage(...) and a line end at the cursor, then ends the program
-// with ProgramEnd::Reason::kFatal. Never returns.
-[[noreturn]] void FatalError(Simulator& sim, std::string_view message, FatalPlace place, int box);
 
 }  // namespace veldan

@@ -1,9 +1,9 @@
 #include "command/command_loop.h"
 
 #include "base/program_end.h"
-#include "files/program_files.h"
-#include "machine/machine.h"
-#include "machine/step.h"
+#include "command/file_commands.h"
+#include "command/machine_view.h"
+#include "command/run_control.h"
 #include "screen/number_entry.h"
 
 namespace veldan {
@@ -59,7 +59,7 @@ void DispatchKey(Simulator& sim) {
     sim.console.ClearScreen();
     EndProgram(ProgramEnd::Reason::kExit);
   } else if ((c >= '0' && c <= '9') || c == '-') {
-    Word v = ReadNumber(sim, sim.machine.PC);
+    Word v = ReadNumber(sim.console, key, sim.machine.PC);
     sim.machine.Memory[static_cast<std::size_t>(sim.machine.PC)] = v;
   } else if (c == 'Z') {
     Zap(sim);
@@ -92,14 +92,6 @@ void MoveCursor(Simulator& sim, int scan_code) {
       break;
   }
   SetPC(sim, pc);
-}
-
-void RunUntilStop(Simulator& sim) {
-  sim.PendingKey.clear();
-  while (sim.PendingKey.empty()) {
-    if (StepInstruction(sim) != TRUE) break;
-    sim.PendingKey = sim.console.PollKey();
-  }
 }
 
 }  // namespace veldan

@@ -6,7 +6,7 @@
 //   L  load   S  save   Z  zap  E, Q, Esc  exit        anything else: ignored
 #pragma once
 
-#include "base/simulator.h"
+#include "command/simulator.h"
 
 namespace veldan {
 
@@ -20,8 +20,5 @@ void DispatchKey(Simulator& sim);
 // Moves PC and the marker as the key with this scan code asks: Up and Down by ten
 // boxes and Left and Right by one, wrapping around the grid; Home to 00, End to 99.
 void MoveCursor(Simulator& sim, int scan_code);
-
-// Steps until a step answers FALSE or a key is pressed; the key stays in PendingKey.
-void RunUntilStop(Simulator& sim);
 
 }  // namespace veldan

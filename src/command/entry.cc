@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/program_end.h"
-#include "base/simulator.h"
+#include "command/simulator.h"
 #include "command/command_loop.h"
 #include "command/finish.h"
 #include "command/help.h"

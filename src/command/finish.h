@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "base/program_end.h"
-#include "base/simulator.h"
+#include "command/simulator.h"
 
 namespace veldan {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/machine.h"
+#include "command/machine_view.h"
 
 namespace veldan {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "base/simulator.h"
+#include "command/simulator.h"
 
 namespace veldan {
 

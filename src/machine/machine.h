@@ -1,26 +1,57 @@
-// The primitive operations on the machine state. Each one redraws exactly the cells
-// of what it changes, at once; a refusal (TRUE/FALSE answer) changes nothing.
+// The machine's own rules on its state alone: the value ring and decoding. Nothing here
+// shows anything; each host shows the state in its own way (machine/step.h).
 #pragma once
 
-#include "base/simulator.h"
+#include "base/types.h"
+#include "machine/instruction_set.h"
+#include "machine/machine_state.h"
 
 namespace veldan {
 
-// Draws the frame and sets every box 0, AC 0, SP 99, PC 0 with its marker.
-void ResetMachine(Simulator& sim);
-// Moves PC and the marker to box n; FALSE for n outside 0..99.
-int SetPC(Simulator& sim, int n);
-// Moves PC one box on; FALSE at box 99 (PC never wraps).
-int AdvancePC(Simulator& sim);
-void SetAC(Simulator& sim, Word v);
-void SetSP(Simulator& sim, int v);
-// REQUIRES: 0 <= n <= 99. Stores v unchanged, with no range test, and shows it.
-void StoreBox(Simulator& sim, int n, Word v);
-// Writes v at SP and moves SP down; FALSE at SP 0.
-int Push(Simulator& sim, Word v);
-// Moves SP up and reads the box there into v; FALSE (v untouched) at SP 99.
-int Pop(Simulator& sim, Word& v);
-// Folds a sum or difference of two words of -999..9999 back into that ring.
-int WrapWord(int x);
+// The smallest and largest values of the machine's ring, and the number of its values.
+inline constexpr int kLeastWord = -999;
+inline constexpr int kGreatestWord = 9999;
+inline constexpr int kRingSize = kGreatestWord - kLeastWord + 1;  // 10999
+
+constexpr bool InRing(int v) { return v >= kLeastWord && v <= kGreatestWord; }
+
+// Folds a sum or difference of two words of -999..9999 back into that ring: one past
+// 9999 is -999, one below -999 is 9999. Any other value takes at most the two
+// corrections, in that order, and may stay outside the ring.
+constexpr int WrapWord(int x) {
+  if (x < kLeastWord) x += kRingSize;
+  if (x > kGreatestWord) x -= kRingSize;
+  return x;
+}
+
+// Whether an exactly formed sum, difference or increment has left the 16-bit words.
+constexpr bool Overflows(int exact) { return exact < -32768 || exact > 32767; }
+
+struct Decoded {
+  int opcode;   // an Opcode; kHalt when the word is no instruction (HLT included)
+  int operand;  // AA of a box instruction
+};
+
+// Decodes the word at PC. For an instruction it writes Opcode, and Operand for a box
+// instruction (1AA..13AA), into the state; HLT and every illegal word (negative, 1, 4,
+// 7..99, above 1399) leave both as they were and decode as kHalt.
+inline Decoded Decode(MachineState& m) {
+  const int w = m.Memory[static_cast<std::size_t>(m.PC)];
+  if (static_cast<unsigned>(w - 100) < 1300u) {  // 100..1399
+    const int k = w / 100;
+    const int aa = w - 100 * k;
+    m.Opcode = static_cast<std::int16_t>(k);
+    m.Operand = static_cast<std::int16_t>(aa);
+    return {k, aa};
+  }
+  if (w == 2 || w == 3 || w == 5 || w == 6) {
+    m.Opcode = static_cast<std::int16_t>(-w);
+    return {-w, m.Operand};
+  }
+  return {kHalt, m.Operand};
+}
+
+// Decode, answering TRUE for an instruction and FALSE for HLT and illegal words.
+inline int DecodeInstruction(MachineState& m) { return Decode(m).opcode != kHalt ? TRUE : FALSE; }
 
 }  // namespace veldan

@@ -1,27 +1,185 @@
-// One step of the simulated machine: decode the word under PC and execute it.
+// One step of the machine: decode the word under PC and execute it, on the state alone.
 //
-//   word      instruction         word    instruction
-//   0         HLT (stops)         1AA     INP  box AA from the keyboard
-//   2         RTS                 2AA     OUT  box AA to the output field
-//   3 n       LDA # n             3AA     LDA  4AA STA  5AA ADD  6AA SUB
-//   5 n       ADD # n             7AA     JMP  8AA JSR
-//   6 n       SUB # n             9AA     BMI  10AA BEQ  11AA BPL
-//                                 12AA    INC  13AA DEC
+// A step tells its host, at the moment of each change and after the state has changed,
+// what it changed, and asks the host for what only the outside can give. A host is any
+// type with these members (the calls are made directly, so a host's members inline
+// into the step and a loop over steps makes no indirect call):
+//
+//   void StoredBox(int n);          Memory[n] was written (INP, STA, INC, DEC, a push)
+//   void MovedPC(int from);         PC moved from box `from` (perhaps to the same box)
+//   void SetAC();                   AC was set
+//   void SetSP();                   SP was set
+//   void Output(Word v);            OUT of the value v
+//   bool Input(int box, Word& v);   INP into `box`: true with the number in v, or
+//                                   false to stop the machine with nothing stored
 #pragma once
 
-#include "base/simulator.h"
+#include <cstdint>
+
+#include "base/fatal.h"
+#include "machine/machine.h"
 
 namespace veldan {
 
-// Decodes Memory[PC] into Opcode (-2, -3, -5, -6 for the short codes, 1..13 for box
-// instructions) and, for box instructions, Operand. FALSE for HLT and illegal words,
-// which leave both as they were.
-int DecodeInstruction(MachineState& machine);
+// How a step ended: kGoOn when the machine may go on, or why it stopped. A stopped
+// machine stays where the step left it.
+enum class Stop : std::uint8_t {
+  kGoOn,
+  kHalt,         // the word 0 at PC
+  kIllegal,      // a word at PC that is no instruction
+  kEmptyStack,   // RTS with SP 99
+  kBadReturn,    // RTS popped a value outside 0..99 (SP has moved up)
+  kFullStack,    // JSR with SP 0
+  kEndOfMemory,  // PC cannot move past box 99 (the instruction's effect is done)
+  kNoInput,      // INP was given no number
+  kOverflow,     // a sum, difference or increment left -32768..32767 (see OverflowAt)
+};
 
-// Empties PendingKey, then executes the instruction at PC. TRUE when the machine may go
-// on; FALSE when it stopped (a halt, an illegal word, a stack fault, PC unable to move
-// past box 99, or an INP entry ended by a key other than Enter, left in PendingKey).
-// A 16-bit overflow ends the program through FatalError.
-int StepInstruction(Simulator& sim);
+namespace step_detail {
+
+template <class Host>
+inline Stop Advance(MachineState& m, Host& host) {
+  if (m.PC == 99) return Stop::kEndOfMemory;
+  const int from = m.PC;
+  ++m.PC;
+  host.MovedPC(from);
+  return Stop::kGoOn;
+}
+
+// REQUIRES: 0 <= box <= 99.
+template <class Host>
+inline Stop Jump(MachineState& m, Host& host, int box) {
+  const int from = m.PC;
+  m.PC = static_cast<std::int16_t>(box);
+  host.MovedPC(from);
+  return Stop::kGoOn;
+}
+
+template <class Host>
+inline void Store(MachineState& m, Host& host, int box, int v) {
+  m.Memory[static_cast<std::size_t>(box)] = static_cast<Word>(v);
+  host.StoredBox(box);
+}
+
+template <class Host>
+inline void SetAC(MachineState& m, Host& host, int v) {
+  m.AC = static_cast<Word>(v);
+  host.SetAC();
+}
+
+inline int At(const MachineState& m, int box) { return m.Memory[static_cast<std::size_t>(box)]; }
+
+}  // namespace step_detail
+
+// Executes the instruction at PC. Sums and differences are formed exactly; one that
+// leaves -32768..32767 stops the step with kOverflow at that moment, AC and the boxes
+// untouched (for LDA #, ADD # and SUB # PC has already moved onto the value's box).
+template <class Host>
+inline Stop Step(MachineState& m, Host& host) {
+  using namespace step_detail;
+  const Decoded d = Decode(m);
+  const int aa = d.operand;
+  switch (d.opcode) {
+    case kRts: {
+      if (m.SP == 99) return Stop::kEmptyStack;
+      ++m.SP;
+      host.SetSP();
+      const int to = At(m, m.SP);
+      if (to < 0 || to > 99) return Stop::kBadReturn;
+      return Jump(m, host, to);
+    }
+    case kLdaImmediate:
+      if (Advance(m, host) != Stop::kGoOn) return Stop::kEndOfMemory;
+      SetAC(m, host, At(m, m.PC));
+      return Advance(m, host);
+    case kAddImmediate: {
+      if (Advance(m, host) != Stop::kGoOn) return Stop::kEndOfMemory;
+      const int sum = At(m, m.PC) + m.AC;
+      if (Overflows(sum)) return Stop::kOverflow;
+      SetAC(m, host, WrapWord(sum));
+      return Advance(m, host);
+    }
+    case kSubImmediate: {
+      if (Advance(m, host) != Stop::kGoOn) return Stop::kEndOfMemory;
+      const int difference = m.AC - At(m, m.PC);
+      if (Overflows(difference)) return Stop::kOverflow;
+      SetAC(m, host, WrapWord(difference));
+      return Advance(m, host);
+    }
+    case kInp: {
+      Word v = 0;
+      if (!host.Input(aa, v)) return Stop::kNoInput;
+      Store(m, host, aa, v);
+      return Advance(m, host);
+    }
+    case kOut:
+      host.Output(static_cast<Word>(At(m, aa)));
+      return Advance(m, host);
+    case kLda:
+      SetAC(m, host, At(m, aa));
+      return Advance(m, host);
+    case kSta:
+      Store(m, host, aa, m.AC);
+      return Advance(m, host);
+    case kAdd: {
+      const int sum = At(m, aa) + m.AC;
+      if (Overflows(sum)) return Stop::kOverflow;
+      SetAC(m, host, WrapWord(sum));
+      return Advance(m, host);
+    }
+    case kSub: {
+      const int difference = m.AC - At(m, aa);
+      if (Overflows(difference)) return Stop::kOverflow;
+      SetAC(m, host, WrapWord(difference));
+      return Advance(m, host);
+    }
+    case kJmp:
+      return Jump(m, host, aa);
+    case kJsr:
+      if (m.PC >= 99) return Stop::kEndOfMemory;
+      if (m.SP == 0) return Stop::kFullStack;
+      Store(m, host, m.SP, m.PC + 1);
+      --m.SP;
+      host.SetSP();
+      return Jump(m, host, aa);
+    case kBmi:
+      return m.AC < 0 ? Jump(m, host, aa) : Advance(m, host);
+    case kBeq:
+      return m.AC == 0 ? Jump(m, host, aa) : Advance(m, host);
+    case kBpl:
+      return m.AC >= 0 ? Jump(m, host, aa) : Advance(m, host);
+    case kInc: {
+      int v = At(m, aa);
+      if (v == kGreatestWord) v = kLeastWord - 1;
+      if (Overflows(v + 1)) return Stop::kOverflow;
+      Store(m, host, aa, v + 1);
+      return Advance(m, host);
+    }
+    case kDec: {
+      int v = At(m, aa);
+      if (v == kLeastWord) v = kGreatestWord + 1;
+      if (Overflows(v - 1)) return Stop::kOverflow;
+      Store(m, host, aa, v - 1);
+      return Advance(m, host);
+    }
+  }
+  return At(m, m.PC) == 0 ? Stop::kHalt : Stop::kIllegal;
+}
+
+// After a step stopped with kOverflow: which instruction formed the sum, and its box.
+struct OverflowSite {
+  FatalPlace place;
+  int box;
+};
+inline OverflowSite OverflowAt(const MachineState& m) {
+  switch (m.Opcode) {
+    case kAddImmediate: return {FatalPlace::kAddImmediate, m.PC - 1};
+    case kSubImmediate: return {FatalPlace::kSubImmediate, m.PC - 1};
+    case kAdd: return {FatalPlace::kAdd, m.PC};
+    case kSub: return {FatalPlace::kSubtract, m.PC};
+    case kInc: return {FatalPlace::kIncrement, m.PC};
+    default: return {FatalPlace::kDecrement, m.PC};
+  }
+}
 
 }  // namespace veldan

@@ -39,6 +39,10 @@ class KeySource {
   virtual Key Wait() = 0;
   // Drops keys typed ahead.
   virtual void Discard() = 0;
+  // How many steps a running program may take between two polls. A key source that
+  // asks the system at most once in a while anyway (the terminal) lets a run poll
+  // seldom; one that counts polls (a script) asks for every step.
+  virtual unsigned PollStride() const { return 1; }
 };
 
 class Console {
@@ -58,8 +62,10 @@ class Console {
   Key PollKey();
   Key WaitKey();
   void DiscardKeys() { keys_.Discard(); }
-  // KeepScreen(false) drops every write from then on (see Screen::set_discard).
-  void KeepScreen(bool keep) { screen_.set_discard(!keep); }
+  unsigned PollStride() const {
+    unsigned stride = keys_.PollStride();
+    return stride > 0 ? stride : 1;
+  }
   // Shows the model on the terminal now.
   void Present() { presenter_.Show(screen_, true); }
 

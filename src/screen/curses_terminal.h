@@ -56,6 +56,9 @@ class CursesTerminal final : public Presenter, public KeySource {
   Key Poll() override;
   Key Wait() override;
   void Discard() override;
+  // A run polls every few hundred steps: well under a millisecond on any machine, and
+  // Poll itself asks the terminal at most once a millisecond.
+  unsigned PollStride() const override { return 256; }
 
  private:
   struct Handles;

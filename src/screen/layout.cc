@@ -12,6 +12,18 @@ namespace {
 // Writes `value` right-aligned in `width` positions at `out`, or "%" and the whole value
 // when it needs more; returns the length. `out` has room for width + 8 characters.
 std::size_t RenderRun(int value, std::size_t width, char* out) {
+  if (width == 4 && value >= -999 && value <= 9999) {
+    // Every box and field value: four characters, filled from the right.
+    char* p = out + 4;
+    unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = '-';
+    while (p != out) *--p = ' ';
+    return 4;
+  }
   char digits[12];
   auto length =
       static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
@@ -129,9 +141,27 @@ void ClearMarker(Console& console, int n) {
 }
 
 void ShowNumber(Console& console, int n, Word value) {
-  if (console.screen().discard()) return;  // nothing would keep the digits
   LocateNumber(console, n);
   console.PrintText(WordText(value).view());
+}
+
+void MoveMarker(Console& console, int from, int to) {
+  ClearMarker(console, from);
+  ShowMarker(console, to);
+  ShowNumber(console, PCField, static_cast<Word>(to));
+}
+
+void ShowInputLabel(Console& console, std::string_view label, bool reverse) {
+  console.SetCursor(FieldRow(InputField), 8);
+  if (reverse) console.SetColours(ReverseColours);
+  console.PrintText(label);
+  console.SetColours(NormalColours);
+}
+
+void ShowOutput(Console& console, Word value) {
+  console.SetColours(ReverseColours);
+  ShowNumber(console, OutputField, value);
+  console.SetColours(NormalColours);
 }
 
 }  // namespace veldan

@@ -49,5 +49,13 @@ void ShowMarker(Console& console, int n);
 void ClearMarker(Console& console, int n);
 // The "####" rendering of `value` at box or field n, in the colours in force.
 void ShowNumber(Console& console, int n, Word value);
+// PC has moved from box `from` to box `to`: the marker goes from beside the one to beside
+// the other (erased and drawn again when they are the same), and the PC field shows `to`.
+void MoveMarker(Console& console, int from, int to);
+// `value` in the output field, in reverse video.
+void ShowOutput(Console& console, Word value);
+// `label` over the six cells of the input field's label "input>" (row 23 from column 8),
+// in reverse video or not; normal colours are in force afterwards.
+void ShowInputLabel(Console& console, std::string_view label, bool reverse);
 
 }  // namespace veldan

@@ -38,9 +38,7 @@ struct Buffer {
 
 }  // namespace
 
-Word ReadNumber(Simulator& sim, int n) {
-  Console& console = sim.console;
-  Key& key = sim.PendingKey;
+Word ReadNumber(Console& console, Key& key, int n) {
   BlankField(console, n);
   Buffer buffer;
 

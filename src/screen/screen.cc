@@ -13,21 +13,21 @@ void Screen::Clear() {
   ++version_;
 }
 
-void Screen::SetCursor(int row, int column) {
-  if (discard_) return;
-  row_ = std::clamp(row, 1, kScreenRows);
-  column_ = std::clamp(column, 1, kScreenColumns);
-  ++version_;
-}
-
 void Screen::SetReverse(bool reverse) { reverse_ = reverse; }
 
 void Screen::Print(std::string_view text) {
-  if (discard_) return;
-  for (char c : text) {
-    if (column_ > kScreenColumns) NewLine();
-    cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(c), reverse_};
-    ++column_;
+  const bool reverse = reverse_;
+  if (!text.empty() && text.size() <= static_cast<std::size_t>(kScreenColumns + 1 - column_)) {
+    // All on this row: the common case, every box and field.
+    Cell* out = &cells_[row_ - 1][column_ - 1];
+    for (char c : text) *out++ = Cell{static_cast<std::uint8_t>(c), reverse};
+    column_ += static_cast<int>(text.size());
+  } else {
+    for (char c : text) {
+      if (column_ > kScreenColumns) NewLine();
+      cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(c), reverse};
+      ++column_;
+    }
   }
   ++version_;
 }

@@ -3,6 +3,7 @@
 // read it back as text and as a map of reverse-video cells.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,12 +22,18 @@ struct Cell {
 
 class Screen {
  public:
+  using Grid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
   Screen() { Clear(); }
 
   // All cells blank in normal colours, cursor at row 1, column 1.
   void Clear();
   // Rows and columns count from 1. Out-of-range positions are clamped to the screen.
-  void SetCursor(int row, int column);
+  void SetCursor(int row, int column) {
+    row_ = std::clamp(row, 1, kScreenRows);
+    column_ = std::clamp(column, 1, kScreenColumns);
+    ++version_;
+  }
   void SetReverse(bool reverse);
   // Writes bytes at the cursor, moving it on. Text that runs past column 80 goes on at
   // column 1 of the next row; past row 25 the screen scrolls up, as a console would.
@@ -37,12 +44,10 @@ class Screen {
     ++beeps_;
     ++version_;
   }
-  // With `discard` set, cell and cursor writes are dropped: a display that does nothing,
-  // for measuring the machine on its own.
-  void set_discard(bool discard) { discard_ = discard; }
-  bool discard() const { return discard_; }
 
   const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // Every cell, row by row from the top.
+  const Grid& cells() const { return cells_; }
   int cursor_row() const { return row_; }
   // 81 when the last write ended in column 80.
   int cursor_column() const { return column_; }
@@ -61,13 +66,12 @@ class Screen {
  private:
   void ScrollUp();
 
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
+  Grid cells_;
   int row_ = 1;
   int column_ = 1;
   bool reverse_ = false;
   int beeps_ = 0;
   std::uint64_t version_ = 0;
-  bool discard_ = false;
 };
 
 }  // namespace veldan

@@ -1,6 +1,7 @@
 // All mutable state of one simulator: the machine, the console with its screen model,
-// and the key waiting to be dispatched. main creates one; tests create as many as
-// they like. Every operation of the program takes it by reference.
+// the key waiting to be dispatched, and where program files live. main creates one;
+// tests create as many as they like. Every operation of the simulator takes it by
+// reference.
 #pragma once
 
 #include <string>
@@ -10,6 +11,10 @@
 #include "screen/console.h"
 
 namespace veldan {
+
+// How a run draws the machine: kAuto defers drawing while that gives the same screen
+// (CanDefer in command/machine_view.h); kWriteThrough draws every change at once.
+enum class RunDrawing { kAuto, kWriteThrough };
 
 struct Simulator {
   Simulator(Presenter& presenter, KeySource& keys) : console(presenter, keys) {}
@@ -23,6 +28,8 @@ struct Simulator {
   std::string ProgramDirectory = ".";
   // The file failure message standing on row 24 from column 1; "" when none.
   std::string FileMessage;
+  // How runs draw the machine (command/run_control.h).
+  RunDrawing Drawing = RunDrawing::kAuto;
 };
 
 }  // namespace veldan

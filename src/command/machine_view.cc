@@ -1,0 +1,66 @@
+#include "command/machine_view.h"
+
+#include "screen/number_entry.h"
+
+namespace veldan {
+
+bool ReadInput(Simulator& sim, Word& v) {
+  ShowInputLabel(sim.console, "input>", true);
+  v = ReadNumber(sim.console, sim.PendingKey, InputField);
+  ShowInputLabel(sim.console, "input>", false);
+  if (!IsEnter(sim.PendingKey)) return false;
+  sim.PendingKey.clear();
+  return true;
+}
+
+bool CanDefer(const Simulator& sim) {
+  const MachineState& m = sim.machine;
+  if (!InRing(m.AC)) return false;
+  for (Word v : m.Memory) {
+    if (!InRing(v)) return false;
+  }
+  const Screen& screen = sim.console.screen();
+  for (int n = 0; n < kBoxCount; ++n) {
+    const Cell expected = n == m.PC ? Cell{'>', true} : Cell{' ', false};
+    if (!(screen.At(FieldRow(n), MarkerColumn(n)) == expected)) return false;
+  }
+  return true;
+}
+
+void ResetMachine(Simulator& sim) {
+  DrawScreen(sim.console);
+  SetAC(sim, 0);
+  SetSP(sim, 99);
+  sim.machine.PC = 0;
+  SetPC(sim, 0);
+  sim.machine.Memory.fill(0);
+}
+
+int SetPC(Simulator& sim, int n) {
+  if (n < 0 || n > 99) return FALSE;
+  WriteThroughView view(sim);
+  step_detail::Jump(sim.machine, view, n);
+  return TRUE;
+}
+
+int AdvancePC(Simulator& sim) {
+  WriteThroughView view(sim);
+  return step_detail::Advance(sim.machine, view) == Stop::kGoOn ? TRUE : FALSE;
+}
+
+void SetAC(Simulator& sim, Word v) {
+  WriteThroughView view(sim);
+  step_detail::SetAC(sim.machine, view, v);
+}
+
+void SetSP(Simulator& sim, int v) {
+  sim.machine.SP = static_cast<std::int16_t>(v);
+  WriteThroughView(sim).SetSP();
+}
+
+void StoreBox(Simulator& sim, int n, Word v) {
+  WriteThroughView view(sim);
+  step_detail::Store(sim.machine, view, n, v);
+}
+
+}  // namespace veldan
