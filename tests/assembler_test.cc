@@ -40,13 +40,15 @@ TEST(Assembler, EveryInstructionGivesItsWord) {
       case OperandKind::kValue: {
         const Assembly a = Assemble(name + " #-999\n" + name + " #9999\n");
         EXPECT_EQ(ErrorText(a), "");
-        EXPECT_EQ(a.words, Words({{0, instruction.word}, {1, -999}, {2, instruction.word}, {3, 9999}}));
+        EXPECT_EQ(a.words,
+                  Words({{0, instruction.word}, {1, -999}, {2, instruction.word}, {3, 9999}}));
         break;
       }
       case OperandKind::kBox: {
         const Assembly a = Assemble(name + " 0\n" + name + " 99\n");
         EXPECT_EQ(ErrorText(a), "");
-        EXPECT_EQ(a.words, Words({{0, instruction.word}, {1, static_cast<Word>(instruction.word + 99)}}));
+        EXPECT_EQ(a.words,
+                  Words({{0, instruction.word}, {1, static_cast<Word>(instruction.word + 99)}}));
         break;
       }
     }
@@ -72,14 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GoodCase{"an empty source is a hundred boxes of 0", "", {}},
         GoodCase{"only comments and blank lines", "; nothing\n\n   \t\n  ; more\n", {}},
-        GoodCase{"mnemonics in either case", "lda #7\nSta 10\nhLt\ndat 3\n",
+        GoodCase{"mnemonics in either case",
+                 "lda #7\nSta 10\nhLt\ndat 3\n",
                  {{0, 3}, {1, 7}, {2, 410}, {3, 0}, {4, 3}}},
         GoodCase{"labels used before and after they are defined",
                  "start: JMP end\nmid: DAT 5\nend: JMP start\n  JMP mid\n",
                  {{0, 702}, {1, 5}, {2, 700}, {3, 701}}},
-        GoodCase{"a label alone names the box of the next statement", "DAT 1\nhere:\n\n  OUT here\n",
+        GoodCase{"a label alone names the box of the next statement",
+                 "DAT 1\nhere:\n\n  OUT here\n",
                  {{0, 1}, {1, 201}}},
-        GoodCase{"several labels on one box", "a: b:\nc: INP a\nOUT b\nSTA c\n",
+        GoodCase{"several labels on one box",
+                 "a: b:\nc: INP a\nOUT b\nSTA c\n",
                  {{0, 100}, {1, 200}, {2, 400}}},
         GoodCase{"labels are case-sensitive and may be spelt like mnemonics",
                  "x: DAT 1\nX: DAT 2\nLDA: DAT 3\nOUT x\nOUT X\nOUT LDA\n",
@@ -93,13 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"LDA # alone takes its value from the DAT after it",
                  "LDA #\nDAT 42\nSUB #\n\n; the value:\nv: DAT v\n",
                  {{0, 3}, {1, 42}, {2, 6}, {3, 3}}},
-        GoodCase{"numbers with a sign and leading zeros", "INP 007\nDAT +12\nDAT -0\nDAT -0999\n",
+        GoodCase{"numbers with a sign and leading zeros",
+                 "INP 007\nDAT +12\nDAT -0\nDAT -0999\n",
                  {{0, 107}, {1, 12}, {2, 0}, {3, -999}}},
-        GoodCase{"no blanks around ':' and '#', tabs and CR LF", "go:INP 5\r\n\tLDA#-5 ;x\r\nBEQ\tgo\r\n",
+        GoodCase{"no blanks around ':' and '#', tabs and CR LF",
+                 "go:INP 5\r\n\tLDA#-5 ;x\r\nBEQ\tgo\r\n",
                  {{0, 105}, {1, 3}, {2, -5}, {3, 1000}}},
         GoodCase{"a byte order mark at the start, and no line end at the end",
-                 "\xEF\xBB\xBFstart: JMP start", {{0, 700}}},
-        GoodCase{"a program that fills box 99", "ORG 97\nLDA #1\nRTS", {{97, 3}, {98, 1}, {99, 2}}}),
+                 "\xEF\xBB\xBFstart: JMP start",
+                 {{0, 700}}},
+        GoodCase{
+            "a program that fills box 99", "ORG 97\nLDA #1\nRTS", {{97, 3}, {98, 1}, {99, 2}}}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return std::to_string(info.index); });
 
 struct BadCase {
@@ -132,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "p.vas:1:1: error: LDA # needs a value after '#', or a DAT statement next\n"
                 "p.vas:3:1: error: ADD # needs a value after '#', or a DAT statement next\n"
                 "p.vas:5:1: error: SUB # needs a value after '#', or a DAT statement next\n"},
-        BadCase{"extra operands", "HLT 5\nRTS 1 2\nINP 5 6\nDAT 1 x\nLDA #1 2\nORG 3 4\n",
+        BadCase{"extra operands", "HLT 5x\nRTS 1 2\nINP 5 6\nDAT 1 x\nLDA #1 2\nORG 3 4\n",
                 "p.vas:1:5: error: HLT takes no operand\n"
                 "p.vas:2:5: error: RTS takes no operand\n"
                 "p.vas:3:7: error: extra operand '6'\n"
@@ -163,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "p.vas:6:5: error: invalid operand '$'\n"
                 "p.vas:7:5: error: invalid number '--1'\n"
                 "p.vas:8:5: error: invalid number '+'\n"},
-        BadCase{"boxes outside 0..99", "INP 100\nOUT -1\nJMP 99999999999999999999\nORG 100\nORG x\nx: HLT\n",
+        BadCase{"boxes outside 0..99",
+                "INP 100\nOUT -1\nJMP 99999999999999999999\nORG 100\nORG x\nx: HLT\n",
                 "p.vas:1:5: error: box 100 is outside 0..99\n"
                 "p.vas:2:5: error: box -1 is outside 0..99\n"
                 "p.vas:3:5: error: box 99999999999999999999 is outside 0..99\n"

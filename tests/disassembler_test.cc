@@ -16,8 +16,8 @@ namespace {
 
 TEST(Disassembler, ListsEachBoxWithItsWord) {
   ProgramWords words{};
-  const std::pair<int, Word> boxes[] = {{0, 110}, {1, 3},   {2, 5},     {3, 2},    {4, 1},
-                                        {5, -5},  {6, 1400}, {7, 99},   {8, 1399}, {20, 6},
+  const std::pair<int, Word> boxes[] = {{0, 110}, {1, 3},     {2, 5},  {3, 2},    {4, 1},
+                                        {5, -5},  {6, 1400},  {7, 99}, {8, 1399}, {20, 6},
                                         {21, 0},  {22, 9999}, {99, 5}};
   for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = word;
   const Disassembly d = Disassemble(words);

@@ -38,8 +38,8 @@ bool IsName(std::string_view text) {
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 // Source text as a message shows it: bytes a terminal would act on, and every byte that
@@ -68,9 +68,8 @@ constexpr std::string_view kOrigin = "ORG";
 
 bool IsMnemonic(std::string_view text) {
   if (SameIgnoringCase(text, kData) || SameIgnoringCase(text, kOrigin)) return true;
-  return std::any_of(kInstructions.begin(), kInstructions.end(), [&](const Instruction& i) {
-    return SameIgnoringCase(i.mnemonic, text);
-  });
+  return std::any_of(kInstructions.begin(), kInstructions.end(),
+                     [&](const Instruction& i) { return SameIgnoringCase(i.mnemonic, text); });
 }
 
 // The instruction of a known mnemonic with or without "#": nullptr when there is none
@@ -104,7 +103,8 @@ std::vector<Token> Tokenize(std::string_view line, std::size_t skip) {
     if (IsBlank(c)) {
       ++i;
     } else if (c == ':' || c == '#') {
-      tokens.push_back({c == ':' ? Token::Kind::kColon : Token::Kind::kHash, line.substr(i, 1), column});
+      tokens.push_back(
+          {c == ':' ? Token::Kind::kColon : Token::Kind::kHash, line.substr(i, 1), column});
       ++i;
     } else {
       const std::size_t start = i;
@@ -189,17 +189,20 @@ class Assembler {
           break;
         case Use::kWithValue:
           Put(assembly, s.box, s.word);
-          Put(assembly, s.box + 1, Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
+          Put(assembly, s.box + 1,
+              Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
           break;
         case Use::kData:
-          Put(assembly, s.box, Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
+          Put(assembly, s.box,
+              Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
           break;
       }
     }
-    std::stable_sort(errors_.begin(), errors_.end(), [](const SourceError& a, const SourceError& b) {
-      return a.place.line != b.place.line ? a.place.line < b.place.line
-                                          : a.place.column < b.place.column;
-    });
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const SourceError& a, const SourceError& b) {
+                       return a.place.line != b.place.line ? a.place.line < b.place.line
+                                                           : a.place.column < b.place.column;
+                     });
     assembly.errors = std::move(errors_);
     return assembly;
   }
@@ -223,7 +226,8 @@ class Assembler {
             Quote(name) + " was first defined here");
       return;
     }
-    if (location_ > kLastBox && !ran_past_) Error(place, "label " + Quote(name) + " is past box 99");
+    if (location_ > kLastBox && !ran_past_)
+      Error(place, "label " + Quote(name) + " is past box 99");
   }
 
   void ReadStatement(int line, const Token& mnemonic, const Token* hash, const Token* operand,
@@ -242,8 +246,9 @@ class Assembler {
     auto report_extra = [&] {
       if (extra == nullptr || took_extra) return;
       took_extra = true;
-      Error({line, extra->column}, (extra->kind == Token::Kind::kWord ? "extra operand " : "unexpected ") +
-                                       Quote(extra->text));
+      Error({line, extra->column},
+            (extra->kind == Token::Kind::kWord ? "extra operand " : "unexpected ") +
+                Quote(extra->text));
     };
 
     if (SameIgnoringCase(mnemonic.text, kOrigin)) {
@@ -269,8 +274,8 @@ class Assembler {
 
     Statement s;
     s.place = place;
-    if (operand != nullptr) s.operand = ReadOperand(*operand, line);
     if (SameIgnoringCase(mnemonic.text, kData)) {
+      if (operand != nullptr) s.operand = ReadOperand(*operand, line);
       if (hash != nullptr) Error({line, hash->column}, "DAT takes no '#'");
       if (operand == nullptr) Error(place, "DAT needs a value");
       s.use = Use::kData;
@@ -297,13 +302,11 @@ class Assembler {
           took_extra = true;
         }
         s.use = Use::kAlone;
-        s.operand.reset();
         break;
       case OperandKind::kBox:
         if (operand == nullptr) {
-          Error(place, FindForm(name, true) != nullptr
-                           ? name + " needs a box, or '#' and a value"
-                           : name + " needs a box");
+          Error(place, FindForm(name, true) != nullptr ? name + " needs a box, or '#' and a value"
+                                                       : name + " needs a box");
         }
         s.use = Use::kBox;
         break;
@@ -311,6 +314,9 @@ class Assembler {
         s.use = operand != nullptr ? Use::kWithValue : Use::kAlone;
         size = operand != nullptr ? 2 : 1;
         break;
+    }
+    if (instruction->operand != OperandKind::kNone && operand != nullptr) {
+      s.operand = ReadOperand(*operand, line);
     }
     report_extra();
     Place(s, size, /*is_data=*/false);
@@ -330,7 +336,8 @@ class Assembler {
         return operand;
       }
       int value = 0;
-      for (std::size_t i = first; i < t.size(); ++i) value = std::min(10 * value + (t[i] - '0'), kBigNumber);
+      for (std::size_t i = first; i < t.size(); ++i)
+        value = std::min(10 * value + (t[i] - '0'), kBigNumber);
       operand.number = t[0] == '-' ? -value : value;
       operand.valid = true;
     } else if (IsNameStart(t[0])) {
@@ -362,7 +369,8 @@ class Assembler {
       std::optional<SourcePlace>& owner = owners_[static_cast<std::size_t>(box)];
       if (owner) {
         const std::string b = std::to_string(box);
-        Error(s.place, "box " + b + " is already used", *owner, "box " + b + " was first used here");
+        Error(s.place, "box " + b + " is already used", *owner,
+              "box " + b + " was first used here");
         break;
       }
       owner = s.place;
@@ -373,7 +381,8 @@ class Assembler {
 
   // An "LDA #" (or ADD #, SUB #) without a value, and no DAT right after it.
   void NoValueAfterHash() {
-    Error(bare_value_->place, bare_value_->mnemonic + " # needs a value after '#', or a DAT statement next");
+    Error(bare_value_->place,
+          bare_value_->mnemonic + " # needs a value after '#', or a DAT statement next");
     bare_value_.reset();
   }
 
@@ -392,7 +401,8 @@ class Assembler {
       return it->second.box <= kLastBox ? it->second.box : 0;
     }
     if (operand->number < least || operand->number > greatest) {
-      Error(operand->place, std::string(what) + " " + Shown(operand->text) + " is outside " + range);
+      Error(operand->place,
+            std::string(what) + " " + Shown(operand->text) + " is outside " + range);
       return 0;
     }
     return operand->number;
@@ -411,8 +421,8 @@ class Assembler {
   std::vector<Statement> statements_;
   std::map<std::string, Label, std::less<>> labels_;
   std::array<std::optional<SourcePlace>, kBoxCount> owners_{};  // the statement in each box
-  int location_ = 0;        // the box the next statement goes to
-  bool ran_past_ = false;   // "runs past box 99" reported since the last ORG
+  int location_ = 0;                     // the box the next statement goes to
+  bool ran_past_ = false;                // "runs past box 99" reported since the last ORG
   std::optional<BareValue> bare_value_;  // the "LDA #" just placed, which needs a DAT next
 };
 
@@ -436,7 +446,8 @@ Assembly Assemble(std::string_view source) {
 
 std::string SourceErrorText(std::string_view file, const SourceError& error) {
   auto where = [&](SourcePlace place) {
-    return std::string(file) + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+    return std::string(file) + ":" + std::to_string(place.line) + ":" +
+           std::to_string(place.column);
   };
   std::string text = where(error.place) + ": error: " + error.message + "\n";
   if (error.note_place) text += where(*error.note_place) + ": note: " + error.note + "\n";

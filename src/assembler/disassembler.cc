@@ -13,7 +13,9 @@ namespace {
 constexpr std::string_view kIndent = "        ";
 constexpr std::size_t kStatementWidth = 12;  // the comment's column, after the indent
 
-std::string TwoDigits(int box) { return std::string{static_cast<char>('0' + box / 10), static_cast<char>('0' + box % 10)}; }
+std::string TwoDigits(int box) {
+  return std::string{static_cast<char>('0' + box / 10), static_cast<char>('0' + box % 10)};
+}
 
 std::string Line(std::string_view statement, std::string_view comment) {
   std::string line(kIndent);

@@ -2,4 +2,6 @@
 
 #include "assembler/tool.h"
 
-int main(int argc, char** argv) { return veldan::RunAssemblerTool(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return veldan::RunAssemblerTool(argc, argv, std::cout, std::cerr);
+}

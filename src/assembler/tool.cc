@@ -110,7 +110,8 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
   const PathParts parts = SplitPath(program);
   const FileError error = ReplaceFile(parts.directory, parts.name, ProgramText(assembly.words));
   if (error != FileError::kNone) {
-    return Failed(err, "cannot write " + Quoted(program) + ": " + std::string(FileErrorMessage(error)));
+    return Failed(err,
+                  "cannot write " + Quoted(program) + ": " + std::string(FileErrorMessage(error)));
   }
   return kToolDone;
 }
@@ -125,7 +126,8 @@ int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err)
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {
-    for (const std::string& message : disassembly.errors) err << path << ": error: " << message << '\n';
+    for (const std::string& message : disassembly.errors)
+      err << path << ": error: " << message << '\n';
     return kToolFailed;
   }
   out << disassembly.listing;
@@ -147,7 +149,8 @@ std::string DefaultProgramPath(std::string_view source) {
 PathParts SplitPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {"", std::string(path)};
-  return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+  return {slash == 0 ? "/" : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
 }
 
 int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -182,13 +185,15 @@ int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::
   if (files.empty()) return BadCommand(err, "no " + std::string(kind));
   if (files.size() > 1) return BadCommand(err, "more than one " + std::string(kind));
   if (disassemble) {
-    if (output) return BadCommand(err, "-o does not go with -d: the listing goes to standard output");
+    if (output)
+      return BadCommand(err, "-o does not go with -d: the listing goes to standard output");
     return DisassembleFile(files[0], out, err);
   }
   const std::string program = output ? *output : DefaultProgramPath(files[0]);
   if (SplitPath(program).name.empty()) return BadCommand(err, Quoted(program) + " names no file");
   if (program == files[0]) {
-    return BadCommand(err, "the program file " + Quoted(program) + " would replace the source; name another with -o");
+    return BadCommand(err, "the program file " + Quoted(program) +
+                               " would replace the source; name another with -o");
   }
   return AssembleFile(files[0], program, err);
 }
