@@ -1,0 +1,457 @@
+#include "assembler/assembler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "machine/instruction_set.h"
+#include "machine/machine.h"
+
+namespace veldan {
+
+namespace {
+
+constexpr int kLastBox = kBoxCount - 1;
+
+// The most bytes of source text that a message quotes; longer text is cut.
+constexpr std::size_t kShownLimit = 32;
+
+// A number in the source is read up to this size and held there beyond it: far outside
+// every range an operand may have.
+constexpr int kBigNumber = 100000;
+
+// A UTF-8 byte order mark, which some editors put at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// Letters, digits and "_", not starting with a digit.
+bool IsName(std::string_view text) {
+  return !text.empty() && IsNameStart(text[0]) && std::all_of(text.begin(), text.end(), IsNameChar);
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+// Source text as a message shows it: bytes a terminal would act on, and every byte that
+// is not plain ASCII, as \xNN, and no more than kShownLimit bytes.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size() && i < kShownLimit; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    }
+  }
+  if (text.size() > kShownLimit) shown += "...";
+  return shown;
+}
+
+std::string Quote(std::string_view text) { return "'" + Shown(text) + "'"; }
+
+// The directives: statements of the assembler that are no instruction of the machine.
+constexpr std::string_view kData = "DAT";
+constexpr std::string_view kOrigin = "ORG";
+
+bool IsMnemonic(std::string_view text) {
+  if (SameIgnoringCase(text, kData) || SameIgnoringCase(text, kOrigin)) return true;
+  return std::any_of(kInstructions.begin(), kInstructions.end(),
+                     [&](const Instruction& i) { return SameIgnoringCase(i.mnemonic, text); });
+}
+
+// The instruction of a known mnemonic with or without "#": nullptr when there is none
+// of that form.
+const Instruction* FindForm(std::string_view mnemonic, bool hash) {
+  for (const Instruction& instruction : kInstructions) {
+    if (SameIgnoringCase(instruction.mnemonic, mnemonic) &&
+        (instruction.operand == OperandKind::kValue) == hash) {
+      return &instruction;
+    }
+  }
+  return nullptr;
+}
+
+// A piece of a line: a word (a run of bytes up to a blank, ":", "#" or ";"), or a ":" or
+// "#" on its own.
+struct Token {
+  enum class Kind { kWord, kColon, kHash };
+  Kind kind;
+  std::string_view text;
+  int column;
+};
+
+// The tokens of a line up to its comment. The first `skip` bytes count as blanks.
+std::vector<Token> Tokenize(std::string_view line, std::size_t skip) {
+  std::vector<Token> tokens;
+  std::size_t i = skip;
+  while (i < line.size() && line[i] != ';') {
+    const char c = line[i];
+    const int column = static_cast<int>(i) + 1;
+    if (IsBlank(c)) {
+      ++i;
+    } else if (c == ':' || c == '#') {
+      tokens.push_back(
+          {c == ':' ? Token::Kind::kColon : Token::Kind::kHash, line.substr(i, 1), column});
+      ++i;
+    } else {
+      const std::size_t start = i;
+      while (i < line.size() && !IsBlank(line[i]) && line[i] != ';' && line[i] != ':' &&
+             line[i] != '#') {
+        ++i;
+      }
+      tokens.push_back({Token::Kind::kWord, line.substr(start, i - start), column});
+    }
+  }
+  return tokens;
+}
+
+// An operand as written: a decimal number or a label.
+struct Operand {
+  std::string_view text;
+  SourcePlace place;
+  bool valid = false;  // false when it is neither, which has been reported
+  bool is_label = false;
+  int number = 0;  // the number, held at -kBigNumber or kBigNumber beyond them
+};
+
+// How a statement's words are made.
+enum class Use {
+  kAlone,      // the instruction word alone: HLT, RTS, and "LDA #" with a DAT next
+  kBox,        // the instruction word plus the box of its operand
+  kWithValue,  // the instruction word, then the value of its operand in the next box
+  kData,       // the value of its operand
+};
+
+struct Statement {
+  SourcePlace place;  // of its mnemonic
+  Use use = Use::kAlone;
+  int word = 0;  // the instruction's word, with AA = 00 for a box instruction
+  std::optional<Operand> operand;
+  int box = 0;  // where its first word goes; past 99 when the program ran out of boxes
+};
+
+struct Label {
+  int box;
+  SourcePlace place;
+};
+
+// One run of the assembler over a source: the first pass reads each line, places its
+// statement and defines its labels; the second (Finish) makes the words, now that every
+// label is known.
+class Assembler {
+ public:
+  void ReadLine(std::string_view text, int line, std::size_t skip) {
+    const std::vector<Token> tokens = Tokenize(text, skip);
+    std::size_t i = 0;
+    while (i + 1 < tokens.size() && tokens[i].kind == Token::Kind::kWord &&
+           tokens[i + 1].kind == Token::Kind::kColon) {
+      DefineLabel(tokens[i].text, {line, tokens[i].column});
+      i += 2;
+    }
+    if (i == tokens.size()) return;
+    if (tokens[i].kind != Token::Kind::kWord) {
+      Error({line, tokens[i].column}, "unexpected " + Quote(tokens[i].text));
+      return;
+    }
+    const Token& mnemonic = tokens[i++];
+    const Token* hash = nullptr;
+    const Token* operand = nullptr;
+    if (i < tokens.size() && tokens[i].kind == Token::Kind::kHash) hash = &tokens[i++];
+    if (i < tokens.size() && tokens[i].kind == Token::Kind::kWord) operand = &tokens[i++];
+    const Token* extra = i < tokens.size() ? &tokens[i] : nullptr;
+    ReadStatement(line, mnemonic, hash, operand, extra);
+  }
+
+  // The second pass, after the last line.
+  Assembly Finish() {
+    if (bare_value_) NoValueAfterHash();
+    Assembly assembly;
+    for (const Statement& s : statements_) {
+      switch (s.use) {
+        case Use::kAlone:
+          Put(assembly, s.box, s.word);
+          break;
+        case Use::kBox:
+          Put(assembly, s.box, s.word + Resolve(s.operand, 0, kLastBox, "box", "0..99"));
+          break;
+        case Use::kWithValue:
+          Put(assembly, s.box, s.word);
+          Put(assembly, s.box + 1,
+              Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
+          break;
+        case Use::kData:
+          Put(assembly, s.box,
+              Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
+          break;
+      }
+    }
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const SourceError& a, const SourceError& b) {
+                       return a.place.line != b.place.line ? a.place.line < b.place.line
+                                                           : a.place.column < b.place.column;
+                     });
+    assembly.errors = std::move(errors_);
+    return assembly;
+  }
+
+ private:
+  void Error(SourcePlace place, std::string message) {
+    errors_.push_back({place, std::move(message), std::nullopt, ""});
+  }
+  void Error(SourcePlace place, std::string message, SourcePlace note_place, std::string note) {
+    errors_.push_back({place, std::move(message), note_place, std::move(note)});
+  }
+
+  void DefineLabel(std::string_view name, SourcePlace place) {
+    if (!IsName(name)) {
+      Error(place, "invalid label " + Quote(name));
+      return;
+    }
+    auto [it, added] = labels_.try_emplace(std::string(name), Label{location_, place});
+    if (!added) {
+      Error(place, "duplicate label " + Quote(name), it->second.place,
+            Quote(name) + " was first defined here");
+      return;
+    }
+    if (location_ > kLastBox && !ran_past_)
+      Error(place, "label " + Quote(name) + " is past box 99");
+  }
+
+  void ReadStatement(int line, const Token& mnemonic, const Token* hash, const Token* operand,
+                     const Token* extra) {
+    const SourcePlace place{line, mnemonic.column};
+    if (!IsMnemonic(mnemonic.text)) {
+      std::string message = "unknown mnemonic " + Quote(mnemonic.text);
+      // "loop LDA 5": a label without its colon.
+      if (operand != nullptr && hash == nullptr && IsMnemonic(operand->text)) {
+        message += " (a label ends with ':')";
+      }
+      Error(place, message);
+      return;
+    }
+    bool took_extra = false;  // whether what follows the operand has been reported
+    auto report_extra = [&] {
+      if (extra == nullptr || took_extra) return;
+      took_extra = true;
+      Error({line, extra->column},
+            (extra->kind == Token::Kind::kWord ? "extra operand " : "unexpected ") +
+                Quote(extra->text));
+    };
+
+    if (SameIgnoringCase(mnemonic.text, kOrigin)) {
+      if (hash != nullptr) Error({line, hash->column}, "ORG takes no '#'");
+      report_extra();
+      if (bare_value_) NoValueAfterHash();
+      if (operand == nullptr) {
+        Error(place, "ORG needs a box number");
+        return;
+      }
+      const Operand box = ReadOperand(*operand, line);
+      if (!box.valid) return;
+      if (box.is_label) {
+        Error(box.place, "ORG needs a box number, not a label");
+      } else if (box.number < 0 || box.number > kLastBox) {
+        Error(box.place, "box " + Shown(box.text) + " is outside 0..99");
+      } else {
+        location_ = box.number;
+        ran_past_ = false;
+      }
+      return;
+    }
+
+    Statement s;
+    s.place = place;
+    if (SameIgnoringCase(mnemonic.text, kData)) {
+      if (operand != nullptr) s.operand = ReadOperand(*operand, line);
+      if (hash != nullptr) Error({line, hash->column}, "DAT takes no '#'");
+      if (operand == nullptr) Error(place, "DAT needs a value");
+      s.use = Use::kData;
+      report_extra();
+      Place(s, 1, /*is_data=*/true);
+      return;
+    }
+
+    const Instruction* instruction = FindForm(mnemonic.text, hash != nullptr);
+    if (instruction == nullptr) {  // "#" after an instruction that has no "#" form
+      instruction = FindForm(mnemonic.text, false);
+      Error({line, hash->column}, instruction->operand == OperandKind::kBox
+                                      ? std::string(instruction->mnemonic) + " takes a box, not '#'"
+                                      : std::string(instruction->mnemonic) + " takes no operand");
+      took_extra = instruction->operand == OperandKind::kNone;
+    }
+    s.word = instruction->word;
+    const std::string name(instruction->mnemonic);
+    int size = 1;
+    switch (instruction->operand) {
+      case OperandKind::kNone:
+        if (operand != nullptr && !took_extra) {
+          Error({line, operand->column}, name + " takes no operand");
+          took_extra = true;
+        }
+        s.use = Use::kAlone;
+        break;
+      case OperandKind::kBox:
+        if (operand == nullptr) {
+          Error(place, FindForm(name, true) != nullptr ? name + " needs a box, or '#' and a value"
+                                                       : name + " needs a box");
+        }
+        s.use = Use::kBox;
+        break;
+      case OperandKind::kValue:
+        s.use = operand != nullptr ? Use::kWithValue : Use::kAlone;
+        size = operand != nullptr ? 2 : 1;
+        break;
+    }
+    if (instruction->operand != OperandKind::kNone && operand != nullptr) {
+      s.operand = ReadOperand(*operand, line);
+    }
+    report_extra();
+    Place(s, size, /*is_data=*/false);
+    if (instruction->operand == OperandKind::kValue && operand == nullptr) {
+      bare_value_ = BareValue{place, name};
+    }
+  }
+
+  // Reads an operand's text; reports text that is neither a number nor a label.
+  Operand ReadOperand(const Token& token, int line) {
+    Operand operand{token.text, {line, token.column}};
+    const std::string_view t = token.text;
+    if (IsDigit(t[0]) || t[0] == '+' || t[0] == '-') {
+      const std::size_t first = IsDigit(t[0]) ? 0 : 1;
+      if (first == t.size() || !std::all_of(t.begin() + first, t.end(), IsDigit)) {
+        Error(operand.place, "invalid number " + Quote(t));
+        return operand;
+      }
+      int value = 0;
+      for (std::size_t i = first; i < t.size(); ++i)
+        value = std::min(10 * value + (t[i] - '0'), kBigNumber);
+      operand.number = t[0] == '-' ? -value : value;
+      operand.valid = true;
+    } else if (IsNameStart(t[0])) {
+      if (IsName(t)) {
+        operand.is_label = true;
+        operand.valid = true;
+      } else {
+        Error(operand.place, "invalid label " + Quote(t));
+      }
+    } else {
+      Error(operand.place, "invalid operand " + Quote(t));
+    }
+    return operand;
+  }
+
+  // Places a statement of `size` boxes at the current location and moves past it.
+  void Place(Statement s, int size, bool is_data) {
+    if (bare_value_) {
+      if (!is_data) NoValueAfterHash();
+      bare_value_.reset();
+    }
+    s.box = location_;
+    for (int box = location_; box < location_ + size; ++box) {
+      if (box > kLastBox) {
+        if (!ran_past_) Error(s.place, "the program runs past box 99");
+        ran_past_ = true;
+        break;
+      }
+      std::optional<SourcePlace>& owner = owners_[static_cast<std::size_t>(box)];
+      if (owner) {
+        const std::string b = std::to_string(box);
+        Error(s.place, "box " + b + " is already used", *owner,
+              "box " + b + " was first used here");
+        break;
+      }
+      owner = s.place;
+    }
+    location_ += size;
+    statements_.push_back(std::move(s));
+  }
+
+  // An "LDA #" (or ADD #, SUB #) without a value, and no DAT right after it.
+  void NoValueAfterHash() {
+    Error(bare_value_->place,
+          bare_value_->mnemonic + " # needs a value after '#', or a DAT statement next");
+    bare_value_.reset();
+  }
+
+  // The value of an operand that must lie within least..greatest; 0 when there is none
+  // or it is wrong, which is reported. A label stands for its box.
+  int Resolve(const std::optional<Operand>& operand, int least, int greatest, const char* what,
+              const char* range) {
+    if (!operand || !operand->valid) return 0;
+    if (operand->is_label) {
+      auto it = labels_.find(std::string(operand->text));
+      if (it == labels_.end()) {
+        Error(operand->place, "undefined label " + Quote(operand->text));
+        return 0;
+      }
+      // A label past box 99 was reported where it was defined.
+      return it->second.box <= kLastBox ? it->second.box : 0;
+    }
+    if (operand->number < least || operand->number > greatest) {
+      Error(operand->place,
+            std::string(what) + " " + Shown(operand->text) + " is outside " + range);
+      return 0;
+    }
+    return operand->number;
+  }
+
+  static void Put(Assembly& assembly, int box, int word) {
+    if (box <= kLastBox) assembly.words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+  }
+
+  struct BareValue {
+    SourcePlace place;
+    std::string mnemonic;
+  };
+
+  std::vector<SourceError> errors_;
+  std::vector<Statement> statements_;
+  std::map<std::string, Label, std::less<>> labels_;
+  std::array<std::optional<SourcePlace>, kBoxCount> owners_{};  // the statement in each box
+  int location_ = 0;                     // the box the next statement goes to
+  bool ran_past_ = false;                // "runs past box 99" reported since the last ORG
+  std::optional<BareValue> bare_value_;  // the "LDA #" just placed, which needs a DAT next
+};
+
+}  // namespace
+
+Assembly Assemble(std::string_view source) {
+  Assembler assembler;
+  std::size_t skip = source.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  int line = 0;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = source.find('\n', at);
+    if (end == std::string_view::npos) end = source.size();
+    assembler.ReadLine(source.substr(at, end - at), ++line, skip);
+    skip = 0;
+    if (end == source.size()) break;
+    at = end + 1;
+  }
+  return assembler.Finish();
+}
+
+std::string SourceErrorText(std::string_view file, const SourceError& error) {
+  auto where = [&](SourcePlace place) {
+    return std::string(file) + ":" + std::to_string(place.line) + ":" +
+           std::to_string(place.column);
+  };
+  std::string text = where(error.place) + ": error: " + error.message + "\n";
+  if (error.note_place) text += where(*error.note_place) + ": note: " + error.note + "\n";
+  return text;
+}
+
+}  // namespace veldan

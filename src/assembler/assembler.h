@@ -1,0 +1,53 @@
+// The assembler: a source text of mnemonics, one statement a line, into the 100 words of
+// a program file. Pure: it works on text already read. docs/assembler.md describes the
+// source language.
+//
+//   start:  INP  a        ; label, mnemonic, operand, comment
+//           LDA  #5       ; two boxes: the word 3 and the value 5
+//           HLT
+//   a:      DAT  0        ; a data word
+//           ORG  90       ; what follows goes to box 90
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/program_format.h"
+
+namespace veldan {
+
+// A place in a source text: the line, and the column of a byte within its line, both
+// counted from 1. A tab is one column, like any other byte.
+struct SourcePlace {
+  int line = 0;
+  int column = 0;
+
+  friend bool operator==(const SourcePlace&, const SourcePlace&) = default;
+};
+
+// What is wrong at a place of the source, with a note that points at a second place
+// where one helps ("first defined here").
+struct SourceError {
+  SourcePlace place;
+  std::string message;
+  std::optional<SourcePlace> note_place;
+  std::string note;
+};
+
+struct Assembly {
+  ProgramWords words{};             // 0 in every box no statement placed a word in
+  std::vector<SourceError> errors;  // by line and column; empty when the source is good
+};
+
+// Assembles `source`. Every error of the source is reported, not only the first; when
+// there is any, `words` is not a program to be written.
+Assembly Assemble(std::string_view source);
+
+// The lines a compiler would print for `error` in the source file `file`:
+// "file:line:column: error: message", then "file:line:column: note: ..." when it has a
+// note; each line ends with '\n'.
+std::string SourceErrorText(std::string_view file, const SourceError& error);
+
+}  // namespace veldan

@@ -1,0 +1,205 @@
+#include "assembler/tool.h"
+
+#include <optional>
+#include <vector>
+
+#include "assembler/assembler.h"
+#include "assembler/disassembler.h"
+#include "base/version.h"
+#include "files/program_disk.h"
+#include "files/program_format.h"
+#include "machine/instruction_set.h"
+
+namespace veldan {
+
+namespace {
+
+constexpr std::string_view kTool = "veldan-asm";
+
+// The mnemonics of the instructions whose operand is of `kind`, apart by blanks, each
+// with " #" for the "#" form.
+std::string Mnemonics(OperandKind kind) {
+  std::string list;
+  for (const Instruction& instruction : kInstructions) {
+    if (instruction.operand != kind) continue;
+    if (!list.empty()) list += ' ';
+    list += instruction.mnemonic;
+    if (kind == OperandKind::kValue) list += " #";
+  }
+  return list;
+}
+
+void WriteHelp(std::ostream& out) {
+  out << "Usage: veldan-asm SOURCE [-o FILE]\n"
+         "       veldan-asm -d FILE\n"
+         "\n"
+         "Assembles a source file of mnemonics into a program file, written as Save\n"
+         "writes it; or, with -d, lists a program file as source.\n"
+         "\n"
+         "  -o FILE    the program file to write; by default SOURCE with its extension\n"
+         "             replaced by .OBJ (add.vas gives add.OBJ). The simulator's Load\n"
+         "             finds files named by a number, such as 12.OBJ\n"
+         "  -d         print the listing of the program file FILE on standard output:\n"
+         "             for each box a statement, and its box and word as a comment;\n"
+         "             a long run of 0s is one comment and an ORG. The listing\n"
+         "             assembles back to the same file\n"
+         "  --help     print this help and end\n"
+         "  --version  print the version and end\n"
+         "\n"
+         "Source, one statement a line:  [label:] [MNEMONIC [operand]] [; comment]\n"
+         "  "
+      << Mnemonics(OperandKind::kNone)
+      << "\n"
+         "      no operand\n"
+         "  "
+      << Mnemonics(OperandKind::kValue)
+      << "\n"
+         "      a value -999..9999 after the #: two boxes, the instruction and the value\n"
+         "  "
+      << Mnemonics(OperandKind::kBox)
+      << "\n"
+         "      a box 0..99\n"
+         "  DAT  a word -999..9999, in one box\n"
+         "  ORG  a box 0..99, where the statements that follow go, forwards or back\n"
+         "An operand is a decimal number (a sign and leading zeros allowed) or a label,\n"
+         "which stands for the number of its box: LDA #x loads the number of box x,\n"
+         "LDA x what box x holds. LDA # alone takes its value from a DAT right after\n"
+         "it, as listings write it. A label is letters, digits and _, not starting\n"
+         "with a digit, and case counts; mnemonics may be in either case.\n"
+         "Statements go to box 0, 1, 2, ... in order; a box that no statement fills\n"
+         "holds 0, and two in one box are an error. docs/assembler.md has it all.\n"
+         "\n"
+         "Errors are reported as FILE:LINE:COLUMN: error: MESSAGE, all of them, and then\n"
+         "no program file is written.\n"
+         "Exit status: 0 done; 1 errors in the source or the program file, or a file\n"
+         "that cannot be read or written; 2 a command line that is not understood.\n";
+}
+
+int BadCommand(std::ostream& err, std::string_view message) {
+  err << kTool << ": error: " << message << " (see veldan-asm --help)\n";
+  return kToolBadCommand;
+}
+
+int Failed(std::ostream& err, std::string_view message) {
+  err << kTool << ": error: " << message << '\n';
+  return kToolFailed;
+}
+
+std::string Quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+
+// Reads the whole file at `path`; on failure reports it and returns nothing.
+std::optional<std::string> ReadWhole(std::string_view path, std::ostream& err) {
+  FileRead read = ReadFileBytes("", std::string(path));
+  if (read.missing) {
+    Failed(err, "cannot read " + Quoted(path) + ": no such file");
+    return std::nullopt;
+  }
+  if (read.error != FileError::kNone) {
+    Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(read.error)));
+    return std::nullopt;
+  }
+  return std::move(read.bytes);
+}
+
+int AssembleFile(std::string_view source, std::string_view program, std::ostream& err) {
+  const std::optional<std::string> text = ReadWhole(source, err);
+  if (!text) return kToolFailed;
+  const Assembly assembly = Assemble(*text);
+  if (!assembly.errors.empty()) {
+    for (const SourceError& error : assembly.errors) err << SourceErrorText(source, error);
+    const std::size_t n = assembly.errors.size();
+    err << kTool << ": " << n << (n == 1 ? " error" : " errors") << ", no program file written\n";
+    return kToolFailed;
+  }
+  const PathParts parts = SplitPath(program);
+  const FileError error = ReplaceFile(parts.directory, parts.name, ProgramText(assembly.words));
+  if (error != FileError::kNone) {
+    return Failed(err,
+                  "cannot write " + Quoted(program) + ": " + std::string(FileErrorMessage(error)));
+  }
+  return kToolDone;
+}
+
+int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
+  const std::optional<std::string> bytes = ReadWhole(path, err);
+  if (!bytes) return kToolFailed;
+  ProgramWords words{};
+  const FileError error = ReadProgram(*bytes, words);
+  if (error != FileError::kNone) {
+    return Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
+  }
+  const Disassembly disassembly = Disassemble(words);
+  if (!disassembly.errors.empty()) {
+    for (const std::string& message : disassembly.errors)
+      err << path << ": error: " << message << '\n';
+    return kToolFailed;
+  }
+  out << disassembly.listing;
+  out.flush();
+  if (!out) return Failed(err, "cannot write the listing to standard output");
+  return kToolDone;
+}
+
+}  // namespace
+
+std::string DefaultProgramPath(std::string_view source) {
+  const std::size_t slash = source.rfind('/');
+  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = source.rfind('.');
+  if (dot != std::string_view::npos && dot > name) source = source.substr(0, dot);
+  return std::string(source) + ".OBJ";
+}
+
+PathParts SplitPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {"", std::string(path)};
+  return {slash == 0 ? "/" : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
+}
+
+int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  bool disassemble = false;
+  std::optional<std::string> output;
+  std::vector<std::string> files;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_ended || arg == "-" || !arg.starts_with('-')) {
+      files.emplace_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--help" || arg == "-h") {
+      WriteHelp(out);
+      return kToolDone;
+    } else if (arg == "--version") {
+      out << kTool << ' ' << kVersion << '\n';
+      return kToolDone;
+    } else if (arg == "-d") {
+      disassemble = true;
+    } else if (arg == "-o") {
+      if (i + 1 == argc) return BadCommand(err, "-o needs a file name");
+      if (output) return BadCommand(err, "more than one -o");
+      output = argv[++i];
+    } else {
+      return BadCommand(err, "unknown option " + Quoted(arg));
+    }
+  }
+
+  const std::string_view kind = disassemble ? "program file" : "source file";
+  if (files.empty()) return BadCommand(err, "no " + std::string(kind));
+  if (files.size() > 1) return BadCommand(err, "more than one " + std::string(kind));
+  if (disassemble) {
+    if (output)
+      return BadCommand(err, "-o does not go with -d: the listing goes to standard output");
+    return DisassembleFile(files[0], out, err);
+  }
+  const std::string program = output ? *output : DefaultProgramPath(files[0]);
+  if (SplitPath(program).name.empty()) return BadCommand(err, Quoted(program) + " names no file");
+  if (program == files[0]) {
+    return BadCommand(err, "the program file " + Quoted(program) +
+                               " would replace the source; name another with -o");
+  }
+  return AssembleFile(files[0], program, err);
+}
+
+}  // namespace veldan

@@ -1,0 +1,295 @@
+// veldan-asm as a process: the files it writes and leaves alone, what it prints on
+// standard output and standard error, and its exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/version.h"
+#include "files/program_format.h"
+#include "machine/instruction_set.h"
+
+namespace veldan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when the process did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A scratch directory `work` to run veldan-asm in, with its output kept beside it.
+class AsmToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "veldan-asm-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    work = root / "work";
+    fs::create_directory(work);
+  }
+  void TearDown() override {
+    if (!root.empty()) fs::remove_all(root);
+  }
+
+  ToolRun Run(const std::vector<std::string>& args) {
+    const fs::path out = root / "stdout";
+    const fs::path err = root / "stderr";
+    std::vector<char*> argv;
+    std::string binary = VELDAN_ASM_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    ToolRun run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out_fd < 0 || err_fd < 0 || ::chdir(work.c_str()) != 0 || ::dup2(out_fd, 1) < 0 ||
+          ::dup2(err_fd, 2) < 0) {
+        ::_exit(127);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(work / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) { return ReadAll(work / name); }
+  // Every file and directory under `work`, by its path there.
+  std::set<std::string> Listing() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+      names.insert(fs::relative(entry.path(), work).string());
+    }
+    return names;
+  }
+
+  fs::path root;
+  fs::path work;
+};
+
+const char kAddSource[] =
+    "; adds two numbers\n"
+    "        INP a\n"
+    "        INP b\n"
+    "        LDA a\n"
+    "        ADD b\n"
+    "        STA a\n"
+    "        OUT a\n"
+    "        HLT\n"
+    "a:      DAT 0\n"
+    "b:      DAT 0\n";
+
+std::string AddProgram() {
+  ProgramWords words{};
+  const Word boxes[] = {107, 108, 307, 508, 407, 207};
+  std::copy(std::begin(boxes), std::end(boxes), words.begin());
+  return ProgramText(words);
+}
+
+TEST_F(AsmToolTest, WritesTheProgramUnderTheSourceNameWithObj) {
+  Write("add.vas", kAddSource);
+  const ToolRun run = Run({"add.vas"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Read("add.OBJ"), AddProgram());
+  EXPECT_EQ(Listing(), (std::set<std::string>{"add.vas", "add.OBJ"}));
+}
+
+TEST_F(AsmToolTest, TheDefaultNameKeepsTheDirectoryAndReplacesOnlyTheLastExtension) {
+  fs::create_directory(work / "lab.1");
+  Write("lab.1/sum.v2.vas", kAddSource);
+  Write("lab.1/plain", kAddSource);
+  Write("-dash.vas", kAddSource);
+  EXPECT_EQ(Run({"lab.1/sum.v2.vas"}).status, 0);
+  EXPECT_EQ(Run({"lab.1/plain"}).status, 0);
+  EXPECT_EQ(Run({"--", "-dash.vas"}).status, 0);
+  EXPECT_EQ(Read("lab.1/sum.v2.OBJ"), AddProgram());
+  EXPECT_EQ(Read("lab.1/plain.OBJ"), AddProgram());
+  EXPECT_EQ(Read("-dash.OBJ"), AddProgram());
+}
+
+TEST_F(AsmToolTest, WritesWhereDashOSaysReplacingAnEarlierFile) {
+  fs::create_directory(work / "out");
+  Write("add.vas", kAddSource);
+  Write("out/12.OBJ", "an earlier file\r\n");
+  const ToolRun run = Run({"-o", "out/12.OBJ", "add.vas"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Read("out/12.OBJ"), AddProgram());
+  EXPECT_EQ(Listing(), (std::set<std::string>{"add.vas", "out", "out/12.OBJ"}));
+}
+
+TEST_F(AsmToolTest, ASourceWithErrorsWritesNothingAndReportsThemAll) {
+  Write("add.vas", "  INP a\n  FOO\n  JMP nowhere\n  INP 100\na: DAT 0\n");
+  Write("add.OBJ", "an earlier file\r\n");
+  const ToolRun run = Run({"add.vas"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "add.vas:2:3: error: unknown mnemonic 'FOO'\n"
+            "add.vas:3:7: error: undefined label 'nowhere'\n"
+            "add.vas:4:7: error: box 100 is outside 0..99\n"
+            "veldan-asm: 3 errors, no program file written\n");
+  EXPECT_EQ(Read("add.OBJ"), "an earlier file\r\n");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"add.vas", "add.OBJ"}));
+}
+
+TEST_F(AsmToolTest, NamesTheSourceAsGivenInItsErrors) {
+  fs::create_directory(work / "lab");
+  Write("lab/one.vas", "HLT 5\n");
+  const ToolRun run = Run({"lab/one.vas"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "lab/one.vas:1:5: error: HLT takes no operand\n"
+            "veldan-asm: 1 error, no program file written\n");
+}
+
+struct FailureCase {
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+};
+
+TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
+  Write("add.vas", kAddSource);
+  Write("p.OBJ", AddProgram());
+  fs::create_directory(work / "sub");
+  const std::string help = " (see veldan-asm --help)\n";
+  const FailureCase cases[] = {
+      {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': no such file\n"},
+      {{"sub"}, 1, "veldan-asm: error: cannot read 'sub': Path/File access error\n"},
+      {{"add.vas", "-o", "missing/x.OBJ"},
+       1,
+       "veldan-asm: error: cannot write 'missing/x.OBJ': Path/File access error\n"},
+      {{"-d", "nope.OBJ"}, 1, "veldan-asm: error: cannot read 'nope.OBJ': no such file\n"},
+      {{"-d", "add.vas"}, 1, "veldan-asm: error: cannot read 'add.vas': Input past end of file\n"},
+      {{"-x", "add.vas"}, 2, "veldan-asm: error: unknown option '-x'" + help},
+      {{"--output=x", "add.vas"}, 2, "veldan-asm: error: unknown option '--output=x'" + help},
+      {{}, 2, "veldan-asm: error: no source file" + help},
+      {{"add.vas", "p.vas"}, 2, "veldan-asm: error: more than one source file" + help},
+      {{"add.vas", "-o"}, 2, "veldan-asm: error: -o needs a file name" + help},
+      {{"-o", "a", "-o", "b", "add.vas"}, 2, "veldan-asm: error: more than one -o" + help},
+      {{"-d"}, 2, "veldan-asm: error: no program file" + help},
+      {{"-d", "p.OBJ", "add.vas"}, 2, "veldan-asm: error: more than one program file" + help},
+      {{"-d", "p.OBJ", "-o", "x"},
+       2,
+       "veldan-asm: error: -o does not go with -d: the listing goes to standard output" + help},
+      {{"p.OBJ"},
+       2,
+       "veldan-asm: error: the program file 'p.OBJ' would replace the source; name another "
+       "with -o" +
+           help},
+      {{"add.vas", "-o", "sub/"}, 2, "veldan-asm: error: 'sub/' names no file" + help},
+  };
+  const std::set<std::string> before = Listing();
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.err);
+    const ToolRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Listing(), before);
+  }
+  EXPECT_EQ(Read("p.OBJ"), AddProgram());
+}
+
+TEST_F(AsmToolTest, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    const ToolRun help = Run({"add.vas", option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("Usage: veldan-asm SOURCE [-o FILE]\n")) << help.out;
+    for (const Instruction& instruction : kInstructions) {
+      EXPECT_NE(help.out.find(instruction.mnemonic), std::string::npos) << instruction.mnemonic;
+    }
+  }
+  const ToolRun version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, "veldan-asm " + std::string(kVersion) + "\n");
+  EXPECT_EQ(Listing(), std::set<std::string>{});
+}
+
+TEST_F(AsmToolTest, DisassemblesToStandardOutput) {
+  Write("7.OBJ", AddProgram());
+  const ToolRun run = Run({"-d", "7.OBJ"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "        INP 07      ; 00   107\n"
+            "        INP 08      ; 01   108\n"
+            "        LDA 07      ; 02   307\n"
+            "        ADD 08      ; 03   508\n"
+            "        STA 07      ; 04   407\n"
+            "        OUT 07      ; 05   207\n"
+            "        HLT         ; 06     0\n"
+            "                    ; 07 to 99 hold 0\n");
+  EXPECT_EQ(Listing(), std::set<std::string>{"7.OBJ"});
+}
+
+TEST_F(AsmToolTest, RefusesToListValuesNoSourceCanWrite) {
+  ProgramWords words{};
+  words[5] = 10000;
+  words[60] = -1000;
+  Write("big.OBJ", ProgramText(words));
+  const ToolRun run = Run({"big.OBJ", "-d"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "big.OBJ: error: box 5 holds 10000, outside -999..9999\n"
+            "big.OBJ: error: box 60 holds -1000, outside -999..9999\n");
+}
+
+// Every example: assembled, listed and assembled again, it gives the same file; and each
+// has its cases beside it.
+TEST_F(AsmToolTest, EveryExampleListsBackToTheSameFile) {
+  int examples = 0;
+  for (const auto& entry : fs::directory_iterator(VELDAN_EXAMPLES_DIR)) {
+    if (entry.path().extension() != ".vas") continue;
+    ++examples;
+    const fs::path source = entry.path();
+    SCOPED_TRACE(source.string());
+    EXPECT_TRUE(fs::exists(fs::path(source).replace_extension(".cases")));
+
+    const ToolRun first = Run({source.string(), "-o", "first.OBJ"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const ToolRun listing = Run({"-d", "first.OBJ"});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    Write("listing.vas", listing.out);
+    const ToolRun again = Run({"listing.vas", "-o", "again.OBJ"});
+    ASSERT_EQ(again.status, 0) << again.err << listing.out;
+    EXPECT_EQ(Read("again.OBJ"), Read("first.OBJ"));
+    EXPECT_EQ(Read("first.OBJ").size(), 600u);
+  }
+  EXPECT_GE(examples, 6);
+}
+
+}  // namespace
+}  // namespace veldan::testing
