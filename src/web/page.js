@@ -1,0 +1,349 @@
+// The page around the simulator: its screen of 25 rows of text, its keys, the Break
+// button, the program files kept in the browser's storage, and the end of the program.
+// The simulator itself (veldan.js and veldan.wasm) draws through Module.page and waits on
+// it for the page's events (page_library.js).
+"use strict";
+
+(function () {
+  const kRows = 25;
+  const kColumns = 80;
+  // Where the program files live: the browser's storage (IndexedDB), mounted as the
+  // program's current directory.
+  const kFilesDirectory = "/veldan";
+
+  const screen = document.getElementById("screen");
+  const status = document.getElementById("status");
+  const breakButton = document.getElementById("break");
+  const openForm = document.getElementById("open-form");
+  const openFile = document.getElementById("open-file");
+  const openNumber = document.getElementById("open-number");
+  const stored = document.getElementById("stored");
+  const downloadButton = document.getElementById("download");
+  const endedPanel = document.getElementById("ended");
+  const endedText = document.getElementById("ended-text");
+  const restartButton = document.getElementById("restart");
+
+  const helpMode = new URLSearchParams(location.search).has("help");
+
+  // ---- The screen ---------------------------------------------------------------------
+
+  const rowElements = [];
+  const rowText = [];     // what each row shows: 80 characters
+  const rowReverse = [];  // and which of them in reverse video: '#' for those
+  for (let row = 0; row < kRows; ++row) {
+    const element = document.createElement("div");
+    element.className = "row";
+    screen.appendChild(element);
+    rowElements.push(element);
+    rowText.push(" ".repeat(kColumns));
+    rowReverse.push(" ".repeat(kColumns));
+  }
+  let cursor = { row: 1, column: 1 };
+
+  // One element a row: runs of cells in one video, and the cursor's cell on its own.
+  function renderRow(row) {
+    const cells = Array.from(rowText[row - 1]);
+    const reverse = rowReverse[row - 1];
+    const cursorColumn = cursor.row === row ? cursor.column : 0;
+    const element = rowElements[row - 1];
+    element.textContent = "";
+    let start = 0;
+    for (let column = 1; column <= kColumns; ++column) {
+      const last = column === kColumns;
+      const breaksHere = last || reverse[column] !== reverse[start] ||
+                         column === cursorColumn || column + 1 === cursorColumn;
+      if (!breaksHere) continue;
+      const text = cells.slice(start, column).join("");
+      const isReverse = reverse[start] === "#";
+      const isCursor = start + 1 === cursorColumn;
+      if (isReverse || isCursor) {
+        const span = document.createElement("span");
+        span.textContent = text;
+        if (isReverse) span.classList.add("reverse");
+        if (isCursor) span.classList.add("cursor");
+        element.appendChild(span);
+      } else {
+        element.appendChild(document.createTextNode(text));
+      }
+      start = column;
+    }
+  }
+
+  // The largest font that shows all 80 x 25 cells in the space above the controls.
+  function fitScreen() {
+    const stage = screen.parentElement;
+    const probe = document.createElement("span");
+    probe.textContent = "─".repeat(kColumns);
+    probe.style.cssText = "position:absolute;visibility:hidden;white-space:pre;font-size:100px";
+    probe.style.fontFamily = getComputedStyle(screen).fontFamily;
+    document.body.appendChild(probe);
+    const cellWidth = probe.getBoundingClientRect().width / kColumns / 100;
+    probe.remove();
+    const lineHeight = parseFloat(getComputedStyle(rowElements[0]).height) /
+                       parseFloat(getComputedStyle(screen).fontSize);
+    const size = Math.min(stage.clientWidth / (kColumns * cellWidth),
+                          stage.clientHeight / (kRows * lineHeight));
+    screen.style.fontSize = Math.max(4, Math.floor(size * 10) / 10) + "px";
+  }
+  window.addEventListener("resize", fitScreen);
+  if (document.fonts) document.fonts.ready.then(fitScreen);
+  fitScreen();
+
+  // ---- The bell ---------------------------------------------------------------------------
+
+  let audio = null;
+  let bells = 0;
+  function bell() {
+    screen.dataset.bells = String(++bells);
+    screen.classList.add("bell");
+    setTimeout(() => screen.classList.remove("bell"), 120);
+    try {
+      audio = audio || new AudioContext();
+      if (audio.state !== "running") return;  // no sound before the user's first key
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 800;
+      volume.gain.value = 0.05;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.12);
+    } catch (error) {
+      // No sound on this browser: the flash is the bell.
+    }
+  }
+
+  // ---- Keys and turns -------------------------------------------------------------------
+
+  let terminal = 0;     // the program's terminal, while the program runs
+  let wakeUp = null;    // resumes the program waiting for an event
+  screen.dataset.wakeups = "0";
+
+  function wake() {
+    if (wakeUp === null) return;
+    const resume = wakeUp;
+    wakeUp = null;
+    screen.dataset.wakeups = String(Number(screen.dataset.wakeups) + 1);
+    resume();
+  }
+
+  // Keys typed into the page's own fields are theirs.
+  function isFieldKey(event) {
+    const target = event.target;
+    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+           target instanceof HTMLTextAreaElement;
+  }
+
+  document.addEventListener("keydown", (event) => {
+    if (terminal === 0 || isFieldKey(event) || event.isComposing) return;
+    const taken = Module.ccall("veldan_page_key", "number",
+                              ["number", "string", "number", "number", "number"],
+                              [terminal, event.key, event.ctrlKey, event.altKey, event.metaKey]);
+    if (!taken) return;
+    event.preventDefault();
+    if (audio && audio.state === "suspended") audio.resume();
+    wake();
+  });
+
+  breakButton.addEventListener("click", () => {
+    if (terminal !== 0) {
+      Module.ccall("veldan_page_break", null, ["number"], [terminal]);
+      wake();
+    }
+    screen.focus();
+  });
+
+  // A running program's turn of the browser: the next task after the events waiting now.
+  const turns = new MessageChannel();
+  let turnDone = null;
+  turns.port1.onmessage = () => {
+    const resume = turnDone;
+    turnDone = null;
+    resume();
+  };
+
+  // ---- Program files --------------------------------------------------------------------
+
+  let storageWorks = true;
+  let syncing = null;      // the promise of the copy to the browser's storage under way
+  let syncAgain = false;
+
+  // Copies the program files to the browser's storage; resolves when they are there.
+  function persist() {
+    if (!storageWorks) return Promise.resolve();
+    if (syncing) {
+      syncAgain = true;
+      return syncing;
+    }
+    syncing = new Promise((resolve) => {
+      Module.FS.syncfs(false, (error) => {
+        if (error) console.warn("VELDAN: files not kept", error);
+        resolve();
+      });
+    }).then(() => {
+      syncing = null;
+      refreshStored();
+      if (syncAgain) {
+        syncAgain = false;
+        return persist();
+      }
+    });
+    return syncing;
+  }
+
+  function programFiles() {
+    return Module.FS.readdir(kFilesDirectory)
+        .map((name) => ({ name, number: Module.ccall("veldan_page_program_number", "number",
+                                                     ["string"], [name]) }))
+        .filter((file) => file.number > 0)
+        .sort((a, b) => a.number - b.number);
+  }
+
+  function refreshStored() {
+    const chosen = stored.value;
+    stored.textContent = "";
+    for (const file of programFiles()) {
+      const option = document.createElement("option");
+      option.value = option.textContent = file.name;
+      stored.appendChild(option);
+    }
+    if (chosen) stored.value = chosen;
+    downloadButton.disabled = stored.options.length === 0;
+  }
+
+  openFile.addEventListener("change", () => {
+    const file = openFile.files[0];
+    const match = file && /^0*([1-9][0-9]{0,3})\.obj$/i.exec(file.name);
+    if (match) openNumber.value = match[1];
+  });
+
+  openForm.addEventListener("submit", async (event) => {
+    event.preventDefault();
+    const file = openFile.files[0];
+    const number = Number(openNumber.value);
+    if (!file) {
+      status.textContent = "Choose a program file first.";
+      return;
+    }
+    if (!Number.isInteger(number) || number < 1 || number > 9999) {
+      status.textContent = "Give the file a number from 1 to 9999.";
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const buffer = Module._malloc(Math.max(bytes.length, 1));
+    if (buffer === 0) {
+      status.textContent = "This file is too large for a program file.";
+      return;
+    }
+    Module.HEAPU8.set(bytes, buffer);
+    const message = Module.ccall("veldan_page_store", "string",
+                                 ["number", "number", "number"], [number, buffer, bytes.length]);
+    Module._free(buffer);
+    if (message) {
+      status.textContent = message;
+      return;
+    }
+    await persist();
+    stored.value = number + ".OBJ";
+    status.textContent = "Stored as " + number + ".OBJ: press L, type " + number +
+                         " and Enter to load it.";
+    screen.focus();
+  });
+
+  downloadButton.addEventListener("click", () => {
+    const name = stored.value;
+    if (!name) return;
+    const bytes = Module.FS.readFile(kFilesDirectory + "/" + name);
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    screen.focus();
+  });
+
+  // Before the program starts: the storage mounted as the current directory, and what it
+  // kept from earlier visits read in.
+  function mountFiles() {
+    Module.FS.mkdir(kFilesDirectory);
+    Module.FS.mount(Module.FS.filesystems.IDBFS, {}, kFilesDirectory);
+    Module.FS.chdir(kFilesDirectory);
+    Module.addRunDependency("veldan-files");
+    Module.FS.syncfs(true, (error) => {
+      if (error) {
+        storageWorks = false;
+        status.textContent = "This browser keeps no files for this page: " +
+                             "saved programs last only until the page is closed.";
+      }
+      refreshStored();
+      Module.removeRunDependency("veldan-files");
+    });
+  }
+
+  // ---- The end --------------------------------------------------------------------------
+
+  const kEnds = [
+    "The help text. Start the simulator:",
+    "The program has ended.",
+    "The program stopped on an error.",
+    "The program was stopped by Break.",
+  ];
+
+  function ended(how) {
+    terminal = 0;
+    wakeUp = null;
+    breakButton.disabled = true;
+    screen.classList.add("ended");
+    endedText.textContent = kEnds[how] || kEnds[1];
+    restartButton.textContent = helpMode ? "Start" : "Start again";
+    endedPanel.hidden = false;
+    screen.dataset.state = "ended";
+    persist().then(() => restartButton.focus());
+  }
+
+  restartButton.addEventListener("click", async () => {
+    await persist();
+    location.href = location.pathname;
+  });
+
+  // ---- The simulator ----------------------------------------------------------------------
+
+  window.Module = {
+    arguments: helpMode ? ["?"] : [],
+    preRun: [mountFiles],
+    page: {
+      attach(pointer) {
+        terminal = pointer;
+        screen.dataset.state = "running";
+        screen.focus();
+      },
+      drawRow(row, text, reverse) {
+        rowText[row - 1] = text;
+        rowReverse[row - 1] = reverse;
+        renderRow(row);
+      },
+      moveCursor(row, column) {
+        const old = cursor.row;
+        cursor = { row, column };
+        if (old !== row) renderRow(old);
+        renderRow(row);
+      },
+      bell,
+      waitForEvent(resume) {
+        wakeUp = resume;
+        persist();
+      },
+      giveTurn(resume) {
+        turnDone = resume;
+        turns.port2.postMessage(null);
+      },
+      ended,
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  screen.dataset.state = "loading";
+  screen.addEventListener("mousedown", () => screen.focus());
+})();
