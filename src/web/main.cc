@@ -3,7 +3,7 @@
 // line is what the page makes of its address: "?" for ?help.
 #include <emscripten/emscripten.h>
 
-#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/program_end.h"
@@ -62,11 +62,9 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_break(veldan::PageTerminal* terminal) {
   terminal->TakeBreak();
 }
 
-// Returns "" when stored, or the message to show.
-EMSCRIPTEN_KEEPALIVE const char* veldan_page_store(int n, const char* bytes, int size) {
-  std::string_view message =
-      veldan::StoreProgramFile(".", n, std::string_view(bytes, static_cast<std::size_t>(size)));
-  return message.data();  // every message is a string literal
+EMSCRIPTEN_KEEPALIVE void veldan_page_store(veldan::PageTerminal* terminal, int n,
+                                           const char* bytes, int size) {
+  terminal->TakeStore(n, std::string(bytes, static_cast<std::size_t>(size)));
 }
 
 EMSCRIPTEN_KEEPALIVE int veldan_page_program_number(const char* name) {

@@ -17,6 +17,7 @@
   const openForm = document.getElementById("open-form");
   const openFile = document.getElementById("open-file");
   const openNumber = document.getElementById("open-number");
+  const openStore = document.getElementById("open-store");
   const stored = document.getElementById("stored");
   const downloadButton = document.getElementById("download");
   const endedPanel = document.getElementById("ended");
@@ -117,13 +118,15 @@
 
   let terminal = 0;     // the program's terminal, while the program runs
   let wakeUp = null;    // resumes the program waiting for an event
-  screen.dataset.wakeups = "0";
+  screen.dataset.wakeups = "0";  // how often the waiting program was woken
+  screen.dataset.turns = "0";    // how many turns a running program took
 
   function wake() {
     if (wakeUp === null) return;
     const resume = wakeUp;
     wakeUp = null;
     screen.dataset.wakeups = String(Number(screen.dataset.wakeups) + 1);
+    screen.dataset.state = "running";
     resume();
   }
 
@@ -134,11 +137,23 @@
            target instanceof HTMLTextAreaElement;
   }
 
+  // Calls `use` with a copy of `text` in the program's memory. The program's functions are
+  // called directly: Module.ccall would wait for the sleeping program to finish.
+  function withText(text, use) {
+    const size = Module.lengthBytesUTF8(text) + 1;
+    const pointer = Module._malloc(size);
+    Module.stringToUTF8(text, pointer, size);
+    try {
+      return use(pointer);
+    } finally {
+      Module._free(pointer);
+    }
+  }
+
   document.addEventListener("keydown", (event) => {
     if (terminal === 0 || isFieldKey(event) || event.isComposing) return;
-    const taken = Module.ccall("veldan_page_key", "number",
-                              ["number", "string", "number", "number", "number"],
-                              [terminal, event.key, event.ctrlKey, event.altKey, event.metaKey]);
+    const taken = withText(event.key, (name) => Module._veldan_page_key(
+        terminal, name, event.ctrlKey, event.altKey, event.metaKey));
     if (!taken) return;
     event.preventDefault();
     if (audio && audio.state === "suspended") audio.resume();
@@ -147,7 +162,7 @@
 
   breakButton.addEventListener("click", () => {
     if (terminal !== 0) {
-      Module.ccall("veldan_page_break", null, ["number"], [terminal]);
+      Module._veldan_page_break(terminal);
       wake();
     }
     screen.focus();
@@ -164,47 +179,23 @@
 
   // ---- Program files --------------------------------------------------------------------
 
-  let storageWorks = true;
-  let syncing = null;      // the promise of the copy to the browser's storage under way
-  let syncAgain = false;
-
-  // Copies the program files to the browser's storage; resolves when they are there.
-  function persist() {
-    if (!storageWorks) return Promise.resolve();
-    if (syncing) {
-      syncAgain = true;
-      return syncing;
-    }
-    syncing = new Promise((resolve) => {
-      Module.FS.syncfs(false, (error) => {
-        if (error) console.warn("VELDAN: files not kept", error);
-        resolve();
-      });
-    }).then(() => {
-      syncing = null;
-      refreshStored();
-      if (syncAgain) {
-        syncAgain = false;
-        return persist();
-      }
-    });
-    return syncing;
-  }
-
   function programFiles() {
     return Module.FS.readdir(kFilesDirectory)
-        .map((name) => ({ name, number: Module.ccall("veldan_page_program_number", "number",
-                                                     ["string"], [name]) }))
+        .map((name) => ({ name, number: withText(name, Module._veldan_page_program_number) }))
         .filter((file) => file.number > 0)
         .sort((a, b) => a.number - b.number);
   }
 
+  // The list of stored files, when it has changed.
   function refreshStored() {
+    const names = programFiles().map((file) => file.name);
+    const shown = Array.from(stored.options, (option) => option.value);
+    if (names.join("/") === shown.join("/")) return;
     const chosen = stored.value;
     stored.textContent = "";
-    for (const file of programFiles()) {
+    for (const name of names) {
       const option = document.createElement("option");
-      option.value = option.textContent = file.name;
+      option.value = option.textContent = name;
       stored.appendChild(option);
     }
     if (chosen) stored.value = chosen;
@@ -217,10 +208,12 @@
     if (match) openNumber.value = match[1];
   });
 
+  let storing = 0;  // the number of the file being stored, until the program has stored it
   openForm.addEventListener("submit", async (event) => {
     event.preventDefault();
     const file = openFile.files[0];
     const number = Number(openNumber.value);
+    if (terminal === 0 || storing !== 0) return;
     if (!file) {
       status.textContent = "Choose a program file first.";
       return;
@@ -236,19 +229,28 @@
       return;
     }
     Module.HEAPU8.set(bytes, buffer);
-    const message = Module.ccall("veldan_page_store", "string",
-                                 ["number", "number", "number"], [number, buffer, bytes.length]);
+    storing = number;
+    openStore.disabled = true;
+    Module._veldan_page_store(terminal, number, buffer, bytes.length);
     Module._free(buffer);
+    wake();
+  });
+
+  // The program has carried out the request to store a file.
+  function storeDone(message) {
+    const number = storing;
+    storing = 0;
+    openStore.disabled = false;
+    refreshStored();
     if (message) {
       status.textContent = message;
       return;
     }
-    await persist();
     stored.value = number + ".OBJ";
     status.textContent = "Stored as " + number + ".OBJ: press L, type " + number +
                          " and Enter to load it.";
     screen.focus();
-  });
+  }
 
   downloadButton.addEventListener("click", () => {
     const name = stored.value;
@@ -264,19 +266,23 @@
     screen.focus();
   });
 
-  // Before the program starts: the storage mounted as the current directory, and what it
-  // kept from earlier visits read in.
+  // Before the program starts: the browser's storage mounted as the current directory,
+  // with what it kept from earlier visits. The program's fsync of a file it writes copies
+  // the file to the storage (IDBFS), so a saved program is kept at once. Where the browser
+  // offers no storage, the files last as long as the page.
   function mountFiles() {
-    Module.FS.mkdir(kFilesDirectory);
-    Module.FS.mount(Module.FS.filesystems.IDBFS, {}, kFilesDirectory);
-    Module.FS.chdir(kFilesDirectory);
+    const fs = Module.FS;
+    fs.mkdir(kFilesDirectory);
+    fs.mount(fs.filesystems.IDBFS, {}, kFilesDirectory);
     Module.addRunDependency("veldan-files");
-    Module.FS.syncfs(true, (error) => {
+    fs.syncfs(true, (error) => {
       if (error) {
-        storageWorks = false;
+        fs.unmount(kFilesDirectory);
+        fs.mount(fs.filesystems.MEMFS, {}, kFilesDirectory);
         status.textContent = "This browser keeps no files for this page: " +
                              "saved programs last only until the page is closed.";
       }
+      fs.chdir(kFilesDirectory);
       refreshStored();
       Module.removeRunDependency("veldan-files");
     });
@@ -299,12 +305,12 @@
     endedText.textContent = kEnds[how] || kEnds[1];
     restartButton.textContent = helpMode ? "Start" : "Start again";
     endedPanel.hidden = false;
+    openStore.disabled = true;
     screen.dataset.state = "ended";
-    persist().then(() => restartButton.focus());
+    restartButton.focus();
   }
 
-  restartButton.addEventListener("click", async () => {
-    await persist();
+  restartButton.addEventListener("click", () => {
     location.href = location.pathname;
   });
 
@@ -333,12 +339,15 @@
       bell,
       waitForEvent(resume) {
         wakeUp = resume;
-        persist();
+        screen.dataset.state = "waiting";
+        refreshStored();
       },
       giveTurn(resume) {
+        screen.dataset.turns = String(Number(screen.dataset.turns) + 1);
         turnDone = resume;
         turns.port2.postMessage(null);
       },
+      stored: storeDone,
       ended,
     },
     print: (text) => console.log(text),

@@ -25,6 +25,9 @@ mergeInto(LibraryManager.library, {
       Module.page.giveTurn(wakeUp);
     });
   },
+  veldan_page_stored: function (message) {
+    Module.page.stored(UTF8ToString(message));
+  },
   veldan_page_ended: function (how) {
     Module.page.ended(how);
   },

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/program_end.h"
+#include "web/page_files.h"
 #include "web/page_keys.h"
 
 // The page's side (page_library.js).
@@ -16,6 +17,8 @@ void veldan_page_bell();
 void veldan_page_wait();
 // Suspend the program for one turn of the browser.
 void veldan_page_yield();
+// The outcome of a request to store a file: "" or the message to show.
+void veldan_page_stored(const char* message);
 }
 
 namespace veldan {
@@ -61,7 +64,7 @@ Key PageTerminal::Poll() {
     if (screen_ != nullptr) Draw(*screen_);
     veldan_page_yield();
   }
-  CheckBreak();
+  ServePage();
   if (keys_.empty()) return "";
   Key key = std::move(keys_.front());
   keys_.pop_front();
@@ -70,7 +73,7 @@ Key PageTerminal::Poll() {
 
 Key PageTerminal::Wait() {
   for (;;) {
-    CheckBreak();
+    ServePage();
     if (!keys_.empty()) break;
     if (screen_ != nullptr) Draw(*screen_);
     veldan_page_wait();
@@ -83,11 +86,18 @@ Key PageTerminal::Wait() {
 
 void PageTerminal::Discard() { keys_.clear(); }
 
-void PageTerminal::CheckBreak() {
-  if (!break_) return;
-  break_ = false;
-  Discard();
-  EndProgram(ProgramEnd::Reason::kBreak);
+void PageTerminal::ServePage() {
+  if (break_) {
+    break_ = false;
+    Discard();
+    EndProgram(ProgramEnd::Reason::kBreak);
+  }
+  if (store_) {
+    StoreRequest request = std::move(*store_);
+    store_.reset();
+    std::string message(StoreProgramFile(".", request.n, request.bytes));
+    veldan_page_stored(message.c_str());
+  }
 }
 
 bool PageTerminal::TakeKey(std::string_view name, bool ctrl, bool alt, bool meta) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/console.h"
@@ -40,11 +42,20 @@ class PageTerminal final : public Presenter, public KeySource {
   bool TakeKey(std::string_view name, bool ctrl, bool alt, bool meta);
   // The page's Break button.
   void TakeBreak() { break_ = true; }
+  // The page's request to store `bytes` as program file n (StoreProgramFile), carried out
+  // by the program itself the next time it polls or waits for a key, since writing a file
+  // may suspend it while the browser's storage catches up. The page is told the outcome.
+  void TakeStore(int n, std::string bytes) { store_ = StoreRequest{n, std::move(bytes)}; }
 
  private:
+  struct StoreRequest {
+    int n;
+    std::string bytes;
+  };
+
   void Draw(const Screen& screen);
-  // Ends the program when the break key has come.
-  void CheckBreak();
+  // Ends the program when the break key has come; carries out a request to store a file.
+  void ServePage();
 
   const Screen* screen_ = nullptr;  // the model last shown, to draw from on a turn
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
@@ -54,6 +65,7 @@ class PageTerminal final : public Presenter, public KeySource {
   Throttle turns_;
   std::deque<Key> keys_;
   bool break_ = false;
+  std::optional<StoreRequest> store_;
 };
 
 }  // namespace veldan
