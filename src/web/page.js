@@ -86,9 +86,9 @@
                           stage.clientHeight / (kRows * lineHeight));
     screen.style.fontSize = Math.max(4, Math.floor(size * 10) / 10) + "px";
   }
-  window.addEventListener("resize", fitScreen);
+  // Again whenever the space changes: the window, or the controls taking more lines.
+  new ResizeObserver(fitScreen).observe(screen.parentElement);
   if (document.fonts) document.fonts.ready.then(fitScreen);
-  fitScreen();
 
   // ---- The bell ---------------------------------------------------------------------------
 

@@ -51,6 +51,20 @@ async function expectPicture(page, picture, what) {
   assert.deepEqual(pictureOf(screen), picture, what);
 }
 
+// The screen's place, and whether it lies whole in the space above the controls.
+async function screenPlace(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById("screen").getBoundingClientRect();
+    const stage = document.getElementById("stage").getBoundingClientRect();
+    return {
+      width: screen.width,
+      fits: screen.left >= stage.left && screen.top >= stage.top &&
+            screen.right <= stage.right && screen.bottom <= stage.bottom &&
+            stage.bottom <= window.innerHeight && stage.right <= window.innerWidth,
+    };
+  });
+}
+
 async function ctrlC(page) {
   await page.keyboard.down("Control");
   await page.keyboard.press("c");
@@ -81,13 +95,9 @@ describe("the screen", () => {
     const sizes = [];
     for (const [width, height] of [[700, 450], [1600, 1000], [1600, 500]]) {
       const page = await startPage({ width, height });
-      const box = await page.$eval("#screen", (screen) => {
-        const r = screen.getBoundingClientRect();
-        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-      });
-      assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height,
-                `the screen ${JSON.stringify(box)} lies inside ${width} x ${height}`);
-      sizes.push(box.right - box.left);
+      const place = await screenPlace(page);
+      assert.ok(place.fits, `the screen fits a window of ${width} x ${height}`);
+      sizes.push(place.width);
     }
     // Wider in a larger window; limited by the height in a wide, low one.
     assert.ok(sizes[1] > sizes[0] * 1.5, `widths ${sizes}`);
@@ -102,6 +112,10 @@ describe("the screen", () => {
     assert.equal(screen.rows.filter((row) => row.trim() !== "").length, 23);
     assert.equal(screen.rows[23].trim() + screen.rows[24].trim(), "");
     assert.equal(await page.$eval("#ended", (panel) => panel.hidden), false);
+    // Still whole with the controls grown by a line.
+    let place = await screenPlace(page);
+    for (let i = 0; i < 100 && !place.fits; ++i) place = await sleep(20).then(() => screenPlace(page));
+    assert.ok(place.fits, "the help text fits above the controls");
     await page.click("#restart");
     await expectPicture(page, startPicture(), "the simulator after Start");
   });
