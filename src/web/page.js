@@ -2,6 +2,12 @@
 // button, the program files kept in the browser's storage, and the end of the program.
 // The simulator itself (veldan.js and veldan.wasm) draws through Module.page and waits on
 // it for the page's events (page_library.js).
+//
+// The screen element tells how the program stands, for people and tests alike:
+//   data-state    loading, running, waiting (for a key), ended
+//   data-wakeups  how often the waiting program was woken by an event
+//   data-turns    how many turns a running program gave the browser
+//   data-bells    how often the bell rang
 "use strict";
 
 (function () {
@@ -118,8 +124,8 @@
 
   let terminal = 0;     // the program's terminal, while the program runs
   let wakeUp = null;    // resumes the program waiting for an event
-  screen.dataset.wakeups = "0";  // how often the waiting program was woken
-  screen.dataset.turns = "0";    // how many turns a running program took
+  screen.dataset.wakeups = "0";
+  screen.dataset.turns = "0";
 
   function wake() {
     if (wakeUp === null) return;
