@@ -81,9 +81,11 @@ TEST(PageFiles, OnlyTheNamesSaveGivesAreProgramFiles) {
     int number;
   };
   const Case cases[] = {
-      {"1.OBJ", 1},     {"12.OBJ", 12},  {"9999.OBJ", 9999}, {"0.OBJ", 0},     {"012.OBJ", 0},
-      {"10000.OBJ", 0}, {"12.obj", 0},   {"-5.OBJ", 0},      {"+5.OBJ", 0},    {".OBJ", 0},
-      {"12.OBJ.tmp", 0}, {"x12.OBJ", 0}, {"12", 0},          {".12.OBJ.42.0.tmp", 0},
+      {"1.OBJ", 1},  {"12.OBJ", 12},          {"9999.OBJ", 9999},
+      {"0.OBJ", 0},  {"012.OBJ", 0},          {"10000.OBJ", 0},
+      {"12.obj", 0}, {"-5.OBJ", 0},           {"+5.OBJ", 0},
+      {".OBJ", 0},   {"12.OBJ.tmp", 0},       {"x12.OBJ", 0},
+      {"12", 0},     {".12.OBJ.42.0.tmp", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ProgramFileNumber(c.name), c.number) << c.name;
 }

@@ -53,8 +53,8 @@ PageEnd RunPage(int argc, const char* const* argv) {
 // Called by the page.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int veldan_page_key(veldan::PageTerminal* terminal, const char* name,
-                                         int ctrl, int alt, int meta) {
+EMSCRIPTEN_KEEPALIVE int veldan_page_key(veldan::PageTerminal* terminal, const char* name, int ctrl,
+                                         int alt, int meta) {
   return terminal->TakeKey(name, ctrl != 0, alt != 0, meta != 0) ? 1 : 0;
 }
 
@@ -63,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_break(veldan::PageTerminal* terminal) {
 }
 
 EMSCRIPTEN_KEEPALIVE void veldan_page_store(veldan::PageTerminal* terminal, int n,
-                                           const char* bytes, int size) {
+                                            const char* bytes, int size) {
   terminal->TakeStore(n, std::string(bytes, static_cast<std::size_t>(size)));
 }
 

@@ -16,16 +16,26 @@ struct NamedKey {
 
 // Key values as browsers report them, the older names of some beside the current ones.
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", kEnterCode, false},  {"Backspace", kBackspaceCode, false},
-    {"Escape", kEscCode, false},   {"Esc", kEscCode, false},
-    {"Home", kScanHome, true},     {"End", kScanEnd, true},
-    {"ArrowUp", kScanUp, true},    {"Up", kScanUp, true},
-    {"ArrowDown", kScanDown, true}, {"Down", kScanDown, true},
-    {"ArrowLeft", kScanLeft, true}, {"Left", kScanLeft, true},
-    {"ArrowRight", kScanRight, true}, {"Right", kScanRight, true},
-    {"PageUp", 73, true},          {"PageDown", 81, true},
-    {"Insert", 82, true},          {"Delete", 83, true},
-    {"Del", 83, true},             {"Clear", 76, true},
+    {"Enter", kEnterCode, false},
+    {"Backspace", kBackspaceCode, false},
+    {"Escape", kEscCode, false},
+    {"Esc", kEscCode, false},
+    {"Home", kScanHome, true},
+    {"End", kScanEnd, true},
+    {"ArrowUp", kScanUp, true},
+    {"Up", kScanUp, true},
+    {"ArrowDown", kScanDown, true},
+    {"Down", kScanDown, true},
+    {"ArrowLeft", kScanLeft, true},
+    {"Left", kScanLeft, true},
+    {"ArrowRight", kScanRight, true},
+    {"Right", kScanRight, true},
+    {"PageUp", 73, true},
+    {"PageDown", 81, true},
+    {"Insert", 82, true},
+    {"Delete", 83, true},
+    {"Del", 83, true},
+    {"Clear", 76, true},
 };
 
 // Whether `text` is exactly one character in UTF-8.

@@ -59,8 +59,8 @@ class PageTerminal final : public Presenter, public KeySource {
 
   const Screen* screen_ = nullptr;  // the model last shown, to draw from on a turn
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
-  Screen::Grid drawn_{};            // what the page shows
-  int drawn_cursor_row_ = 0;        // 0: nothing drawn yet
+  Screen::Grid drawn_{};      // what the page shows
+  int drawn_cursor_row_ = 0;  // 0: nothing drawn yet
   int drawn_cursor_column_ = 0;
   Throttle turns_;
   std::deque<Key> keys_;

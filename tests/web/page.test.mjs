@@ -114,7 +114,10 @@ describe("the screen", () => {
     assert.equal(await page.$eval("#ended", (panel) => panel.hidden), false);
     // Still whole with the controls grown by a line.
     let place = await screenPlace(page);
-    for (let i = 0; i < 100 && !place.fits; ++i) place = await sleep(20).then(() => screenPlace(page));
+    for (let i = 0; i < 100 && !place.fits; ++i) {
+      await sleep(20);
+      place = await screenPlace(page);
+    }
     assert.ok(place.fits, "the help text fits above the controls");
     await page.click("#restart");
     await expectPicture(page, startPicture(), "the simulator after Start");
@@ -322,11 +325,10 @@ describe("running", () => {
     await page.keyboard.press("R");
     // While it runs, the page answers and shows the run as it goes.
     const first = await readScreen(page);
-    await sleep(50);
-    const second = await readScreen(page);
     assert.equal(first.state, "running");
+    const second = await waitForScreen(page, (s) => s.rows.join() !== first.rows.join());
     assert.equal(second.state, "running");
-    assert.notDeepEqual(first.rows, second.rows, "the screen changes during the run");
+    assert.notDeepEqual(second.rows, first.rows, "the screen changes during the run");
 
     // A key stops it short of its end, and the page waits for the next key.
     await page.keyboard.press("x");
