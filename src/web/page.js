@@ -76,7 +76,10 @@
     }
   }
 
-  // The largest font that shows all 80 x 25 cells in the space above the controls.
+  // The largest font that shows all 80 x 25 cells in the space above the controls, in
+  // whole pixels, with rows of whole pixels: so every row starts on a pixel, and the
+  // lines of the frame join.
+  const kRowHeight = 1.1;  // in ems
   function fitScreen() {
     const stage = screen.parentElement;
     const probe = document.createElement("span");
@@ -86,11 +89,11 @@
     document.body.appendChild(probe);
     const cellWidth = probe.getBoundingClientRect().width / kColumns / 100;
     probe.remove();
-    const lineHeight = parseFloat(getComputedStyle(rowElements[0]).height) /
-                       parseFloat(getComputedStyle(screen).fontSize);
-    const size = Math.min(stage.clientWidth / (kColumns * cellWidth),
-                          stage.clientHeight / (kRows * lineHeight));
-    screen.style.fontSize = Math.max(4, Math.floor(size * 10) / 10) + "px";
+    const size = Math.floor(Math.min(stage.clientWidth / (kColumns * cellWidth),
+                                     stage.clientHeight / (kRows * kRowHeight)));
+    const fontSize = Math.max(4, size);
+    screen.style.fontSize = fontSize + "px";
+    screen.style.setProperty("--row-height", Math.floor(fontSize * kRowHeight) + "px");
   }
   // Again whenever the space changes: the window, or the controls taking more lines.
   new ResizeObserver(fitScreen).observe(screen.parentElement);
