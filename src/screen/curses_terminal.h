@@ -37,9 +37,9 @@ class CursesTerminal final : public Presenter, public KeySource {
   Key Poll() override;
   Key Wait() override;
   void Discard() override;
-  // A run polls every few hundred steps: well under a millisecond on any machine, and
-  // Poll itself asks the terminal at most once a millisecond.
-  unsigned PollStride() const override { return 256; }
+  // A run polls every thousand steps or so: a few microseconds on any machine, and Poll
+  // itself asks the terminal at most once a millisecond.
+  unsigned PollStride() const override { return 1024; }
 
  private:
   struct Handles;
