@@ -72,7 +72,10 @@ StopKind KindOf(Stop stop) {
 template <bool kTraced>
 RunEnd Ended(const MachineState& m, Stop stop, std::uint64_t steps,
              const RunnerHost<kTraced>& host) {
-  return {KindOf(stop), stop, m.PC, steps, What(m, stop, host.answer, host.refused)};
+  // An overflow names the box of its instruction, as its message does; for ADD # and
+  // SUB # PC already stands on the value's box.
+  const int box = stop == Stop::kOverflow ? OverflowAt(m).box : m.PC;
+  return {KindOf(stop), stop, box, steps, What(m, stop, host.answer, host.refused)};
 }
 
 }  // namespace

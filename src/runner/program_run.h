@@ -41,7 +41,7 @@ class OutputSink {
 struct RunEnd {
   StopKind kind = StopKind::kHalt;
   Stop stop = Stop::kHalt;  // the machine's stop; kGoOn when the step limit ended the run
-  int box = 0;              // PC at the stop
+  int box = 0;              // PC at the stop; for an overflow, its instruction's box
   std::uint64_t steps = 0;  // every step taken, the one that stopped the machine included
   // The stop in words: "halt", "RTS with an empty stack", "out of input", ..., or for an
   // overflow the message line the simulator writes.
