@@ -6,6 +6,7 @@
 #   simulator   the simulator's run loop with the screen model, headless
 #   exact       the same for a program holding a value outside -999..9999
 #   live        veldan in a pseudo-terminal read by a terminal emulator (wall time)
+#   runner      veldan-run on the program, as a whole process (wall time, best of 5)
 #
 # Each round measures the baseline and every path; a path's ratio is its time per step
 # over the baseline's of the same round. Prints every round, then the least and greatest
@@ -27,6 +28,24 @@ note() {  # path ratio
   if [ -z "${high[$path]:-}" ] || awk "BEGIN{exit !($ratio > ${high[$path]})}"; then high[$path]=$ratio; fi
 }
 
+# The best wall time per step of 5 runs of veldan-run over the count-down program, from
+# the start of the process to its end.
+runner_ns() {
+  local best="" start end ns message
+  for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    message=$(build-bench/veldan-run --max-steps 50000000 bench/countdown.OBJ 2>&1 >/dev/null) || true
+    end=$(date +%s%N)
+    if [ "$message" != "veldan-run: box 16, step 40001003: halt" ]; then
+      echo "veldan-run did not run the count-down program: $message" >&2
+      exit 1
+    fi
+    ns=$((end - start))
+    if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
+  done
+  awk "BEGIN{printf \"%.2f\", $best / 40001003}"
+}
+
 for round in $(seq "$rounds"); do
   bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
   baseline=$(awk '$1 == "BM_Baseline" {print $2}' <<<"$bench")
@@ -43,10 +62,14 @@ for round in $(seq "$rounds"); do
   ratio=$(awk "BEGIN{printf \"%.2f\", $live_ns / $baseline}")
   note live "$ratio"
   printf '   %-10s %8s ns/step  %5s x\n' live "$live_ns" "$ratio"
+  runner=$(runner_ns)
+  ratio=$(awk "BEGIN{printf \"%.2f\", $runner / $baseline}")
+  note runner "$ratio"
+  printf '   %-10s %8s ns/step  %5s x\n' runner "$runner" "$ratio"
   grep -E '^(live terminal|idle):' <<<"$live" | sed 's/^/   /'
 done
 
 echo "== ratios to the baseline over $rounds rounds (least, greatest)"
-for path in core simulator exact live; do
+for path in core simulator exact live runner; do
   printf '   %-10s %5s  %5s\n' "$path" "${low[$path]}" "${high[$path]}"
 done
