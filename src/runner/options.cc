@@ -1,5 +1,7 @@
 #include "runner/options.h"
 
+#include <utility>
+
 namespace veldan {
 
 const std::string_view kRunnerHelp =
