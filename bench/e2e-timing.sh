@@ -50,7 +50,7 @@ for round in $(seq "$rounds"); do
   bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
   baseline=$(awk '$1 == "BM_Baseline" {print $2}' <<<"$bench")
   live=$(build-bench/bench/veldan_e2e_timing --gtest_brief=1)
-  live_ns=$(awk '$1 == "live" {print $2}' <<<"$live")
+  live_ns=$(awk '$1 == "live" && $3 == "ns/step" {print $2}' <<<"$live")
   echo "== round $round: baseline $baseline ns/step"
   for entry in core:BM_Core simulator:BM_Simulator exact:BM_ExactPath; do
     path=${entry%%:*}
