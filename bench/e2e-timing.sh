@@ -6,7 +6,8 @@
 #   simulator   the simulator's run loop with the screen model, headless
 #   exact       the same for a program holding a value outside -999..9999
 #   live        veldan in a pseudo-terminal read by a terminal emulator (wall time)
-#   runner      veldan-run on the program, as a whole process (wall time, best of 5)
+#   runner      veldan-run on the program, as a whole process (CPU time, best of 5;
+#               the wall time is printed beside it)
 #
 # Each round measures the baseline and every path; a path's ratio is its time per step
 # over the baseline's of the same round. Prints every round, then the least and greatest
@@ -28,22 +29,28 @@ note() {  # path ratio
   if [ -z "${high[$path]:-}" ] || awk "BEGIN{exit !($ratio > ${high[$path]})}"; then high[$path]=$ratio; fi
 }
 
-# The best wall time per step of 5 runs of veldan-run over the count-down program, from
-# the start of the process to its end.
+# veldan-run on the count-down program as a whole process, 5 times: prints the best CPU
+# time (user and system) per step and the best wall time per step, in ns.
 runner_ns() {
-  local best="" start end ns message
+  local best_cpu="" best_wall="" start end cpu wall message
+  local message_file=build-bench/runner-message.txt
   for _ in 1 2 3 4 5; do
     start=$(date +%s%N)
-    message=$(build-bench/veldan-run --max-steps 50000000 bench/countdown.OBJ 2>&1 >/dev/null) || true
+    cpu=$( { TIMEFORMAT='%3U %3S'; time build-bench/veldan-run --max-steps 50000000 \
+             bench/countdown.OBJ >/dev/null 2>"$message_file"; } 2>&1 ) || true
     end=$(date +%s%N)
+    message=$(cat "$message_file")
     if [ "$message" != "veldan-run: box 16, step 40001003: halt" ]; then
       echo "veldan-run did not run the count-down program: $message" >&2
       exit 1
     fi
-    ns=$((end - start))
-    if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
+    cpu=$(awk '{printf "%d", ($1 + $2) * 1e9}' <<<"$cpu")
+    wall=$((end - start))
+    if [ -z "$best_cpu" ] || [ "$cpu" -lt "$best_cpu" ]; then best_cpu=$cpu; fi
+    if [ -z "$best_wall" ] || [ "$wall" -lt "$best_wall" ]; then best_wall=$wall; fi
   done
-  awk "BEGIN{printf \"%.2f\", $best / 40001003}"
+  rm -f "$message_file"
+  awk "BEGIN{printf \"%.2f %.2f\", $best_cpu / 40001003, $best_wall / 40001003}"
 }
 
 for round in $(seq "$rounds"); do
@@ -63,9 +70,11 @@ for round in $(seq "$rounds"); do
   note live "$ratio"
   printf '   %-10s %8s ns/step  %5s x\n' live "$live_ns" "$ratio"
   runner=$(runner_ns)
-  ratio=$(awk "BEGIN{printf \"%.2f\", $runner / $baseline}")
+  read -r runner_cpu runner_wall <<<"$runner"
+  ratio=$(awk "BEGIN{printf \"%.2f\", $runner_cpu / $baseline}")
   note runner "$ratio"
-  printf '   %-10s %8s ns/step  %5s x\n' runner "$runner" "$ratio"
+  printf '   %-10s %8s ns/step  %5s x   (CPU time; wall %s ns/step)\n' runner "$runner_cpu" \
+    "$ratio" "$runner_wall"
   grep -E '^(live terminal|idle):' <<<"$live" | sed 's/^/   /'
 done
 
