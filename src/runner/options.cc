@@ -7,34 +7,46 @@ namespace veldan {
 const std::string_view kRunnerHelp =
     R"(Usage: veldan-run [OPTION]... FILE
        veldan-run --check CASES [--json] [--max-steps N] FILE...
-Runs a VELDAN program file without a screen, as Run does after start-up: from box 00
-with PC 0, AC 0 and SP 99, until the machine stops. Each OUT writes its value on a line
-of standard output. Each INP takes the next number from --input, or else from standard
-input; numbers are apart by blanks, commas or line ends, each in -999..9999. The stop is
-told on standard error: "veldan-run: box 16, step 12: halt".
+Runs a VELDAN program file without a screen, as Run does after start-up:
+from box 00 with PC 0, AC 0 and SP 99, until the machine stops. Each OUT
+writes its value on a line of standard output. Each INP takes the next
+number from --input, or else from standard input: numbers apart by blanks,
+commas or line ends, each in -999..9999. The stop is told on standard error.
 
-  --input LIST     the numbers for INP, such as 5,7,-3 (standard input is not read)
-  --max-steps N    stop after N steps (10000000 unless told)
-  --trace          write each step on standard error: step, box, word, instruction,
-                   AC and SP after it, and the box it wrote with its value
-  --dump FILE      write the memory at the stop to FILE as a program file
-  --check CASES    grade each program FILE against the case file CASES, printing
-                   PASS or FAIL and the first difference for each case
-  --json           with --check: the results as one JSON document
-  --help           show this text
-  --version        show the version
+  --input LIST    the numbers for INP, such as 5,7,-3 (no standard input)
+  --max-steps N   stop after N steps (10000000 unless told)
+  --trace         write each step on standard error
+  --dump FILE     write the memory at the stop to FILE as a program file
+  --check CASES   grade each program FILE against the case file CASES:
+                  PASS or FAIL and the first difference for each case
+  --json          with --check: the results as one JSON document
+  --help          show this text
+  --version       show the version
 
-Exit status of a run:
-  0  halt: the word 0 at PC
-  1  any other stop of the machine: a word that is no instruction, RTS with an empty
-     stack or to a value that is no box, JSR with a full stack, PC unable to move past
-     box 99
-  2  a bad command line, or a file that cannot be read or written
-  3  the step limit
-  4  the input ran out, or an input that is not a number in -999..9999
-  5  overflow: a sum, difference or increment outside -32768..32767
-With --check: 0 when every case of every file passed, 1 when any failed, 2 for a bad
-command line or a file that cannot be read.
+Exit status of a run, and the stop's line on standard error:
+  0  halt: the word 0 at PC          veldan-run: box 16, step 12: halt
+  1  any other stop of the machine:
+     a word that is no instruction   ...: word 7 is no instruction
+     RTS with an empty stack         ...: RTS with an empty stack
+     RTS popping a value not a box   ...: RTS to 150, which is no box
+     JSR with a full stack           ...: JSR with a full stack
+     PC unable to move past box 99   ...: PC cannot move past box 99
+  2  a bad command line, or a file that cannot be read or written:
+                                     veldan-run: p.OBJ: Input past end of file
+  3  the step limit                  ...: stopped by the step limit
+  4  the input ran out               ...: out of input
+     an input that is not a number   ...: input 'abc' is not a number in
+                                          -999..9999
+  5  overflow: a sum, difference or increment outside -32768..32767, with
+     the simulator's line: ...: Overflow in line No line number in module
+     VELDAN   at address 0003:0010
+Here "..." is "veldan-run: box B, step N": B is the box where PC stands (for
+an overflow, the box of its instruction), N the steps taken, the last one
+included. With --check: 0 when every case of every file passed, 1 when any
+failed, 2 for a bad command line or a file that cannot be read.
+
+A trace line holds the step number, the box and its word, the instruction,
+AC and SP after the step, and "box B = V" when the step wrote box B.
 
 Case files, the trace and the messages: docs/runner.md.
 )";
