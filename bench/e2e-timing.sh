@@ -30,22 +30,21 @@ note() {  # path ratio
 }
 
 # veldan-run on the count-down program as a whole process, 5 times: prints the best CPU
-# time (user and system) per step and the best wall time per step, in ns.
+# time (user and system) per step and the best wall time per step, in ns, as bash's
+# `time` measures the process from its start to its end.
 runner_ns() {
-  local best_cpu="" best_wall="" start end cpu wall message
+  local best_cpu="" best_wall="" times cpu wall message
   local message_file=build-bench/runner-message.txt
   for _ in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    cpu=$( { TIMEFORMAT='%3U %3S'; time build-bench/veldan-run --max-steps 50000000 \
-             bench/countdown.OBJ >/dev/null 2>"$message_file"; } 2>&1 ) || true
-    end=$(date +%s%N)
+    times=$( { TIMEFORMAT='%3U %3S %3R'; time build-bench/veldan-run --max-steps 50000000 \
+               bench/countdown.OBJ >/dev/null 2>"$message_file"; } 2>&1 ) || true
     message=$(cat "$message_file")
     if [ "$message" != "veldan-run: box 16, step 40001003: halt" ]; then
       echo "veldan-run did not run the count-down program: $message" >&2
       exit 1
     fi
-    cpu=$(awk '{printf "%d", ($1 + $2) * 1e9}' <<<"$cpu")
-    wall=$((end - start))
+    cpu=$(awk '{printf "%d", ($1 + $2) * 1e9}' <<<"$times")
+    wall=$(awk '{printf "%d", $3 * 1e9}' <<<"$times")
     if [ -z "$best_cpu" ] || [ "$cpu" -lt "$best_cpu" ]; then best_cpu=$cpu; fi
     if [ -z "$best_wall" ] || [ "$wall" -lt "$best_wall" ]; then best_wall=$wall; fi
   done
