@@ -25,7 +25,8 @@ usage() {
 }
 
 build() {
-  [ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
+  # Configuring each time keeps an existing build-fuzz/ on the settings of the preset.
+  cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
 }
 

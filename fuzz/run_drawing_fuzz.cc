@@ -24,8 +24,8 @@ using veldan::testing::Drive;
 using veldan::testing::DriveKey;
 
 constexpr unsigned kStrides[] = {1, 2, 3, 5, 7, 16, 64, 256};
-// Steps a run may take, at most, after the keys have run out or while a key is hidden.
-constexpr int kIdleSteps = 2048;
+// Steps that the runs of one input may take in all.
+constexpr int kStepBudget = 4096;
 
 // Mostly instructions, as a program has them: short codes, box instructions, data.
 veldan::Word WordOf(std::uint8_t low, std::uint8_t high, bool wide) {
@@ -57,7 +57,7 @@ const Key kKeys[] = {
 }  // namespace
 
 //   0xF0..0xFE    the next key stays hidden from (b - 0xEF) x 16 polls (bounded by
-//                 kIdleSteps in steps)
+//                 kStepBudget in steps)
 //   0xFF          Ctrl+C
 //   0xEF          Esc
 //   other b       kKeys[b modulo their number]
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Drive drive;
   drive.poll_stride = kStrides[data[0] & 7];
   const bool wide = data[0] & 8;
-  const int idle_polls = kIdleSteps / static_cast<int>(drive.poll_stride) + 1;
-  drive.idle_polls = idle_polls;
+  drive.step_budget = kStepBudget;
+  const int most_polls = kStepBudget / static_cast<int>(drive.poll_stride) + 1;
   std::size_t i = 2;
   const std::size_t words = data[1] % 101;
   for (std::size_t k = 0; k < words && i + 1 < size; ++k, i += 2) {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (; i < size; ++i) {
     const std::uint8_t b = data[i];
     if (b >= 0xF0 && b <= 0xFE) {
-      hidden = std::min(idle_polls, (b - 0xEF) * 16);
+      hidden = std::min(most_polls, (b - 0xEF) * 16);
       continue;
     }
     DriveKey key;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/program_end.h"
 #include "command/command_loop.h"
@@ -46,17 +48,18 @@ TEST_F(CommandLoopTest, CursorKeysMoveTheMarkerAndWrap) {
     Key key;
     int to;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {41, kEnter, 42},
       {99, kEnter, 0},
       {9, ExtendedKey(kScanRight), 10},
+      {98, ExtendedKey(kScanRight), 99},
       {99, ExtendedKey(kScanRight), 0},
       {0, ExtendedKey(kScanLeft), 99},
+      {1, ExtendedKey(kScanLeft), 0},
       {10, ExtendedKey(kScanLeft), 9},
-      {5, ExtendedKey(kScanUp), 95},
-      {3, ExtendedKey(kScanUp), 93},
+      {10, ExtendedKey(kScanUp), 0},
       {45, ExtendedKey(kScanUp), 35},
-      {95, ExtendedKey(kScanDown), 5},
+      {89, ExtendedKey(kScanDown), 99},
       {45, ExtendedKey(kScanDown), 55},
       {57, ExtendedKey(kScanHome), 0},
       {3, ExtendedKey(kScanEnd), 99},
@@ -67,11 +70,18 @@ TEST_F(CommandLoopTest, CursorKeysMoveTheMarkerAndWrap) {
       {42, CharKey('\0'), 42},        // a lone NUL
       {42, Key{'\0', 'H', 'x'}, 42},  // not a two-character key
   };
+  // Up from the top row comes out on the bottom row in the same column, Down from the
+  // bottom row on the top row.
+  for (int column = 0; column < 10; ++column) {
+    cases.push_back({column, ExtendedKey(kScanUp), 90 + column});
+    cases.push_back({90 + column, ExtendedKey(kScanDown), column});
+  }
   for (const Case& c : cases) {
+    SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to));
     SetPC(h.sim, c.from);
     h.keys.Add(c.key);
     EXPECT_EQ(Drive(), std::nullopt);
-    EXPECT_EQ(m().PC, c.to) << "from " << c.from;
+    EXPECT_EQ(m().PC, c.to);
     EXPECT_EQ(h.Marker(c.to), ">");
     if (c.from != c.to) {
       EXPECT_EQ(h.Marker(c.from), " ");

@@ -21,19 +21,28 @@ Frame Capture(const Screen& screen) {
   return {screen.cells(), screen.cursor_row(), screen.cursor_column(), screen.beeps()};
 }
 
+// FNV-1a over 64-bit words, in four interleaved lanes so that hashing a frame at every
+// poll stays cheap.
 std::uint64_t Hash(const Frame& frame) {
-  static_assert(sizeof(Cell) == 2);
-  std::uint64_t h = 0xcbf29ce484222325u;
-  auto mix = [&h](std::uint64_t word) { h = (h ^ word) * 0x100000001b3u; };
+  static_assert(sizeof(Cell) == 2 && sizeof(Screen::Grid) % 32 == 0);
+  constexpr std::uint64_t kPrime = 0x100000001b3u;
+  std::uint64_t lane[4] = {0xcbf29ce484222325u, 1, 2, 3};
   const auto* bytes = reinterpret_cast<const unsigned char*>(frame.cells.data());
-  for (std::size_t i = 0; i < sizeof frame.cells; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    mix(word);
+  for (std::size_t i = 0; i < sizeof frame.cells; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ word) * kPrime;
+    }
   }
-  mix(static_cast<std::uint64_t>(frame.cursor_row) << 32 |
-      static_cast<std::uint32_t>(frame.cursor_column));
-  mix(static_cast<std::uint64_t>(frame.beeps));
+  std::uint64_t h = lane[0];
+  for (std::uint64_t word :
+       {lane[1], lane[2], lane[3],
+        static_cast<std::uint64_t>(frame.cursor_row) << 32 |
+            static_cast<std::uint32_t>(frame.cursor_column),
+        static_cast<std::uint64_t>(frame.beeps)}) {
+    h = (h ^ word) * kPrime;
+  }
   return h;
 }
 
@@ -55,13 +64,12 @@ class RecordingPresenter final : public Presenter {
 class DriveKeys final : public KeySource {
  public:
   explicit DriveKeys(const Drive& drive)
-      : keys_(drive.keys), stride_(drive.poll_stride), idle_left_(drive.idle_polls) {}
+      : keys_(drive.keys), stride_(drive.poll_stride), steps_left_(drive.step_budget) {}
 
   Key Poll() override {
-    if (next_ == keys_.size()) {
-      if (--idle_left_ < 0) throw DriveOver{};
-      return "";
-    }
+    steps_left_ -= stride_;
+    if (steps_left_ < 0) throw DriveOver{};
+    if (next_ == keys_.size()) return "";
     if (keys_[next_].hidden_polls > 0) {
       --keys_[next_].hidden_polls;
       return "";
@@ -88,7 +96,7 @@ class DriveKeys final : public KeySource {
   std::vector<DriveKey> keys_;
   std::size_t next_ = 0;
   unsigned stride_;
-  int idle_left_;
+  long steps_left_;
 };
 
 std::string CellText(const Cell& cell) {

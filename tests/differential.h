@@ -28,9 +28,9 @@ struct Drive {
   ProgramWords program{};  // loaded into the boxes right after start-up, as Load would
   std::vector<DriveKey> keys;
   unsigned poll_stride = 1;
-  // Polls answered "" once the keys have run out, before the drive ends: a program in an
-  // endless run stops there.
-  int idle_polls = 1000;
+  // Steps that runs may take in all, counted PollStride() at each poll: the drive ends at
+  // the poll that exceeds it, so that a program in an endless run stops there.
+  long step_budget = 100'000;
 };
 
 // One frame: every cell, the cursor and the beeps so far.

@@ -118,13 +118,36 @@ TEST_F(ProgramFilesTest, SaveOfAResetMachineReplacesALongerFileWithSixHundredByt
 }
 
 TEST_F(ProgramFilesTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
-  WriteFile("3.OBJ", "old");
-  fs::permissions(dir / "3.OBJ", fs::perms::owner_read | fs::perms::owner_write |
-                                     fs::perms::group_read);
-  Save("3\r");
-  EXPECT_EQ(ReadFile("3.OBJ").size(), 600u);
-  EXPECT_EQ(fs::status(dir / "3.OBJ").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // The set-user-ID and set-group-ID bits are kept along with the rest, also where
+  // writing the new bytes clears them.
+  for (mode_t mode : {0640, 02640, 02750, 04700}) {
+    WriteFile("3.OBJ", "old");
+    ASSERT_EQ(::chmod((dir / "3.OBJ").c_str(), mode), 0);
+    Save("3\r");
+    h.sim.PendingKey.clear();
+    EXPECT_EQ(h.sim.FileMessage, "") << std::oct << mode;
+    EXPECT_EQ(ReadFile("3.OBJ").size(), 600u) << std::oct << mode;
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "3.OBJ").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+  }
+}
+
+TEST_F(ProgramFilesTest, SaveGoesPastStaleTemporaryFilesOfTheNamesItWouldTry) {
+  // What a save of this process that never finished would have left beside 9.OBJ.
+  const std::string stem = ".9.OBJ." + std::to_string(::getpid()) + ".";
+  const std::set<std::string> stale = {stem + "0.tmp", stem + "1.tmp"};
+  for (const std::string& name : stale) WriteFile(name, "stale");
+  StoreSample();
+  Save("9\r");
+  EXPECT_EQ(h.sim.FileMessage, "");
+  EXPECT_EQ(h.screen().beeps(), 0);
+  EXPECT_EQ(ReadFile("9.OBJ").size(), 600u);
+  EXPECT_TRUE(ReadFile("9.OBJ").starts_with("-100\r\n -97\r\n"));
+  std::set<std::string> expected = stale;
+  expected.insert("9.OBJ");
+  EXPECT_EQ(Listing(), expected);
+  for (const std::string& name : stale) EXPECT_EQ(ReadFile(name), "stale") << name;
 }
 
 // Shows row 23 whenever the console brings the terminal up to date.
@@ -239,6 +262,10 @@ TEST_F(ProgramFilesTest, AFailedLoadStoresNothingAndSaysWhy) {
   };
   const Case cases[] = {
       {"a directory in the file's place", [](const fs::path& file) { fs::create_directory(file); },
+       "Path/File access error"},
+      // Opening a FIFO that no one writes to may not hang, and reading it gives no bytes.
+      {"a FIFO in the file's place",
+       [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
        "Path/File access error"},
       {"a file that ends early", [](const fs::path& file) { std::ofstream(file) << "5\r"; },
        "Input past end of file"},

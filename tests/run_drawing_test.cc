@@ -133,6 +133,7 @@ TEST(RunDrawing, CanDeferOnlyWhileNoFieldCanRunOverAnother) {
 // for ever.
 TEST(RunDrawing, AKeyStopsARunThatPollsSeldom) {
   Drive drive{kEndless, Keys({{"R"}, {"x", 1000}}), 256};
+  drive.step_budget = 1'000'000;
   Record drawn = Play(drive, RunDrawing::kAuto, false);
   EXPECT_TRUE(drawn.deferred);
   // 1001 polls, one every 256 steps: the key came during the run and stopped it.

@@ -128,7 +128,7 @@ TEST_F(StepTest, EachInstructionDoesItsOneThing) {
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
     Prepare(c.before);
-    h.sim.PendingKey = "x";
+    h.sim.PendingKey = 'x';
     EXPECT_EQ(StepInstruction(h.sim), c.result);
     const MachineState& m = h.sim.machine;
     EXPECT_EQ(m.PC, c.after.pc);

@@ -167,9 +167,12 @@ FileError ReplaceFile(const std::string& directory, const std::string& name,
 
   TemporaryFile temporary(directory, name);
   if (temporary.fd() < 0) return FileErrorFromErrno(errno);
+  // The mode is set before the bytes go in, so that no one reads them whom the earlier
+  // file kept out, and again after them: a write by a user without the privilege to keep
+  // them clears the set-user-ID and set-group-ID bits.
   if ((keep_mode && ::fchmod(temporary.fd(), mode) != 0) || !WriteAll(temporary.fd(), bytes) ||
-      ::fsync(temporary.fd()) != 0 || !temporary.Close() ||
-      ::rename(temporary.path().c_str(), path.c_str()) != 0) {
+      (keep_mode && ::fchmod(temporary.fd(), mode) != 0) || ::fsync(temporary.fd()) != 0 ||
+      !temporary.Close() || ::rename(temporary.path().c_str(), path.c_str()) != 0) {
     return FileErrorFromErrno(errno);
   }
   temporary.Keep();

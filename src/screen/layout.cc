@@ -12,6 +12,18 @@ namespace {
 // Writes `value` right-aligned in `width` positions at `out`, or "%" and the whole value
 // when it needs more; returns the length. `out` has room for width + 8 characters.
 std::size_t RenderRun(int value, std::size_t width, char* out) {
+  if (width == 4 && value >= -999 && value <= 9999) {
+    // Every box and field value: four characters, filled from the right.
+    char* p = out + 4;
+    unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = '-';
+    while (p != out) *--p = ' ';
+    return 4;
+  }
   char digits[12];
   auto length =
       static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
@@ -77,7 +89,7 @@ void DataRow(Console& console, int i) {
   console.PrintText(FormatNumber(" ## ", 10 * i));
   console.SetColours(NormalColours);
   std::string row = Box(kBoxVertical);
-  for (int j = 0; j < 10; ++j) row += " " + FormatNumber("####", 0) + " " + Box(kBoxVertical);
+  for (int j = 0; j < 10; ++j) row += FormatNumber(" #### ", 0) + Box(kBoxVertical);
   console.PrintLine(row);
 }
 

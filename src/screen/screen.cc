@@ -13,31 +13,22 @@ void Screen::Clear() {
   ++version_;
 }
 
-void Screen::SetCursor(int row, int column) {
-  row_ = std::clamp(row, 1, kScreenRows);
-  column_ = std::clamp(column, 1, kScreenColumns);
-  ++version_;
-}
-
 void Screen::SetReverse(bool reverse) { reverse_ = reverse; }
 
 void Screen::Print(std::string_view text) {
-  // The cursor in locals: the compiler cannot tell that the cell stores leave it alone.
-  int row = row_;
-  int column = column_;
   const bool reverse = reverse_;
-  for (char c : text) {
-    if (column > kScreenColumns) {
-      column_ = column;
-      NewLine();
-      row = row_;
-      column = column_;
+  if (!text.empty() && text.size() <= static_cast<std::size_t>(kScreenColumns + 1 - column_)) {
+    // All on this row: the common case, every box and field.
+    Cell* out = &cells_[row_ - 1][column_ - 1];
+    for (char c : text) *out++ = Cell{static_cast<std::uint8_t>(c), reverse};
+    column_ += static_cast<int>(text.size());
+  } else {
+    for (char c : text) {
+      if (column_ > kScreenColumns) NewLine();
+      cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(c), reverse};
+      ++column_;
     }
-    cells_[row - 1][column - 1] = Cell{static_cast<std::uint8_t>(c), reverse};
-    ++column;
   }
-  row_ = row;
-  column_ = column;
   ++version_;
 }
 

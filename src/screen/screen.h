@@ -3,6 +3,7 @@
 // read it back as text and as a map of reverse-video cells.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,11 @@ class Screen {
   // All cells blank in normal colours, cursor at row 1, column 1.
   void Clear();
   // Rows and columns count from 1. Out-of-range positions are clamped to the screen.
-  void SetCursor(int row, int column);
+  void SetCursor(int row, int column) {
+    row_ = std::clamp(row, 1, kScreenRows);
+    column_ = std::clamp(column, 1, kScreenColumns);
+    ++version_;
+  }
   void SetReverse(bool reverse);
   // Writes bytes at the cursor, moving it on. Text that runs past column 80 goes on at
   // column 1 of the next row; past row 25 the screen scrolls up, as a console would.

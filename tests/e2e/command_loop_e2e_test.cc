@@ -18,6 +18,9 @@ using std::chrono::milliseconds;
 
 int BoxValue(const TerminalHarness& h, int n) { return std::stoi(BoxText(h, n)); }
 
+// What INC makes of `v`: one more, with 9999 going round to -999.
+int Incremented(int v) { return v == 9999 ? -999 : v + 1; }
+
 TEST(CommandLoopE2E, TheRoadOfOneTypicalUse) {
   ScratchDirectory dir;
   TerminalHarness h;
@@ -105,15 +108,25 @@ TEST(CommandLoopE2E, AKeyStopsAnEndlessRun) {
   ASSERT_TRUE(WaitForStartScreen(h));
   ASSERT_TRUE(StartEndlessLoop(h));
 
-  // "x" means nothing: it stops the run and is dropped.
+  // "x" means nothing: it stops the run and is dropped. How far box 50 has counted by
+  // then depends on the speed of the machine, and the count may have gone round past
+  // 9999 to -999 any number of times; only where the run stopped is fixed.
+  const std::size_t mark = h.bytes_received();
   h.Send("x");
   ASSERT_TRUE(WaitForQuiet(h));
   const Picture stopped = Snapshot(h);
   const int marker = MarkerBox(h);
   ASSERT_TRUE(marker == 0 || marker == 1) << h.Dump();
-  EXPECT_EQ(FieldText(h, kPCColumn), marker == 0 ? "   0" : "   1");
   const int count = BoxValue(h, 50);
-  EXPECT_GT(count, 0);
+  Picture expected = StartPicture();
+  expected.Box(0, "1250");
+  expected.Box(1, " 700");
+  expected.Box(50, BoxText(h, 50));
+  expected.MoveMarker(0, marker);
+  expected.Put(kFieldRow, kPCColumn, marker == 0 ? "   0" : "   1");
+  expected.cursor = kAfterPC;
+  EXPECT_EQ(stopped, expected);
+  EXPECT_EQ(Bells(h.transcript().substr(mark)), 0);
 
   // Stopped means idle: no CPU time spent and nothing drawn while nothing is typed.
   double before = CpuSeconds(h.pid());
@@ -124,7 +137,7 @@ TEST(CommandLoopE2E, AKeyStopsAnEndlessRun) {
   // One step does exactly one instruction from where the run stopped.
   h.Send("O");
   const int next = marker == 0 ? 1 : 0;
-  const int next_count = marker == 0 ? count + 1 : count;
+  const int next_count = marker == 0 ? Incremented(count) : count;
   ASSERT_TRUE(h.WaitFor([&] { return MarkerBox(h) == next && BoxValue(h, 50) == next_count; },
                         "one step"));
   ASSERT_TRUE(WaitForQuiet(h));
@@ -133,7 +146,7 @@ TEST(CommandLoopE2E, AKeyStopsAnEndlessRun) {
 
   // Continue runs on from there; Esc stops the run and ends the program.
   h.Send("c");
-  EXPECT_TRUE(h.WaitFor([&] { return BoxValue(h, 50) > next_count + 1; }, "the run to go on"));
+  EXPECT_TRUE(h.WaitFor([&] { return BoxValue(h, 50) != next_count; }, "the run to go on"));
   h.Send(kEsc);
   EXPECT_EQ(h.WaitForExit(), 0);
   EXPECT_TRUE(LeftTheAlternateScreen(h));

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -227,20 +226,18 @@ TEST(SuspendE2E, ARunSuspendedGoesOnWhenContinued) {
   PumpFor(h, milliseconds(500));
   EXPECT_EQ(CpuSeconds(h.pid()), cpu) << "a stopped program spent CPU time";
 
-  // Box 50 counts up; blank or partly drawn while the screen comes back.
-  auto box50 = [&] {
-    int count = -1;
-    std::string text = BoxText(h, 50);
-    std::size_t digit = text.find_first_not_of(' ');
-    if (digit != std::string::npos)
-      std::from_chars(text.data() + digit, text.data() + text.size(), count);
-    return count;
-  };
+  // Box 50 counts, going round from 9999 to -999. Its number is right-aligned, so it is
+  // drawn whole once its last cell holds a digit.
   h.Signal(SIGCONT);
-  ASSERT_TRUE(h.WaitFor([&] { return h.Row(25) == Pad(kStartScreen[24]) && box50() > 0; },
-                        "the screen back"));
-  const int count = box50();
-  EXPECT_TRUE(h.WaitFor([&] { return box50() > count; }, "the run going on"));
+  ASSERT_TRUE(h.WaitFor(
+      [&] {
+        const std::string box = BoxText(h, 50);
+        return h.Row(25) == Pad(kStartScreen[24]) && !box.empty() && box.back() >= '0' &&
+               box.back() <= '9';
+      },
+      "the screen back"));
+  const std::string count = BoxText(h, 50);
+  EXPECT_TRUE(h.WaitFor([&] { return BoxText(h, 50) != count; }, "the run going on"));
   h.Send("e");
   EXPECT_EQ(h.WaitForExit(), 0);
 }
