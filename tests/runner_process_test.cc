@@ -253,7 +253,7 @@ TEST_F(RunnerProcessTest, EachInstructionItsOutputsStatusAndStop) {
     const Finished run = RunVeldanRun(args);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, "veldan-run: " + std::string(c.err) + "\n");
+    EXPECT_EQ(run.err, std::string("veldan-run: ") + c.err + "\n");
   }
 }
 
@@ -277,7 +277,7 @@ TEST_F(RunnerProcessTest, OverflowStopsWithTheSimulatorsMessage) {
     const Finished run = RunVeldanRun({"--input=", WriteProgram("p.OBJ", cases[k].boxes)});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "veldan-run: " + std::string(cases[k].err) + at + addresses[k] + "\n");
+    EXPECT_EQ(run.err, std::string("veldan-run: ") + cases[k].err + at + addresses[k] + "\n");
   }
 }
 
@@ -407,7 +407,7 @@ TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
 
   run = RunVeldanRun({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "veldan-run " + std::string(kVersion) + "\n");
+  EXPECT_EQ(run.out, std::string("veldan-run ").append(kVersion) + "\n");
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--nope", "x.OBJ"}, {"--max-steps", "many", "x.OBJ"},

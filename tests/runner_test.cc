@@ -63,7 +63,7 @@ TEST(InputNumbers, SplitAtBlanksCommasAndLineEnds) {
   InputNumbers empty(" ,\n ");
   EXPECT_TRUE(Drain(empty).empty());
   InputNumbers long_text(std::string(60, '1'));
-  EXPECT_EQ(Drain(long_text), (std::vector<std::string>{"!" + std::string(40, '1') + "..."}));
+  EXPECT_EQ(Drain(long_text), (std::vector<std::string>{std::string("!").append(40, '1') + "..."}));
 }
 
 TEST(InputNumbers, ReadAStreamOnlyAsFarAsEachNumberNeeds) {

@@ -4,6 +4,7 @@
 
 #include "machine/machine.h"
 #include "runner/numbers.h"
+#include "runner/text.h"
 
 namespace veldan {
 
@@ -41,12 +42,11 @@ struct LineReader {
   // A number in least..greatest; false (with a fault) otherwise.
   bool Number(std::string_view word, int least, int greatest, int& value) {
     if (!ParseWholeNumber(word, INT_MIN, INT_MAX, value)) {
-      Fault("'" + std::string(word) + "' is not a number");
+      Fault(Join('\'', word, "' is not a number"));
       return false;
     }
     if (value < least || value > greatest) {
-      Fault(std::string(word) + " is outside " + std::to_string(least) + ".." +
-            std::to_string(greatest));
+      Fault(Join(word, " is outside ", least, "..", greatest));
       return false;
     }
     return true;
@@ -104,8 +104,7 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
       }
       for (const GradingCase& earlier : cases) {
         if (earlier.name == rest) {
-          reader.Fault("case '" + std::string(rest) + "' is already named on line " +
-                       std::to_string(earlier.line));
+          reader.Fault(Join("case '", rest, "' is already named on line ", earlier.line));
         }
       }
       current = &cases.emplace_back();
@@ -117,12 +116,12 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
     }
     if (directive != "input" && directive != "output" && directive != "ac" &&
         directive != "box" && directive != "stop") {
-      reader.Fault("unknown directive '" + std::string(directive) + "'");
+      reader.Fault(Join("unknown directive '", directive, '\''));
       continue;
     }
     if (current == nullptr) {
       // A nameless case was reported on its own line; its directives are passed over.
-      if (!nameless) reader.Fault("'" + std::string(directive) + "' before the first case");
+      if (!nameless) reader.Fault(Join('\'', directive, "' before the first case"));
       continue;
     }
 
@@ -136,7 +135,7 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
       if (words.size() != 1) {
         reader.Fault("ac takes one number");
       } else if (current->ac.has_value()) {
-        reader.Fault("a second ac in case '" + current->name + "'");
+        reader.Fault(Join("a second ac in case '", current->name, '\''));
       } else if (reader.Number(words[0], kLeast16, kGreatest16, v)) {
         current->ac = static_cast<Word>(v);
       }
@@ -150,7 +149,7 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
         bool again = false;
         for (const ExpectedBox& earlier : current->boxes) again = again || earlier.box == box;
         if (again) {
-          reader.Fault("a second box " + std::to_string(box) + " in case '" + current->name + "'");
+          reader.Fault(Join("a second box ", box, " in case '", current->name, '\''));
         } else {
           current->boxes.push_back({box, static_cast<Word>(v)});
         }
@@ -160,7 +159,7 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
       if (!kind.has_value()) {
         reader.Fault("stop takes one of halt, machine, limit, overflow, input");
       } else if (stop_given) {
-        reader.Fault("a second stop in case '" + current->name + "'");
+        reader.Fault(Join("a second stop in case '", current->name, '\''));
       } else {
         current->stop = *kind;
         stop_given = true;

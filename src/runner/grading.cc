@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runner/program_file.h"
+#include "runner/text.h"
 
 namespace veldan {
 
@@ -17,10 +18,9 @@ class OutputCheck final : public OutputSink {
     ++count_;
     if (!difference_.empty()) return;
     if (count_ > expected_.size()) {
-      difference_ = "unexpected output " + std::to_string(count_) + ": " + std::to_string(value);
+      difference_ = Join("unexpected output ", count_, ": ", value);
     } else if (Word want = expected_[count_ - 1]; value != want) {
-      difference_ = "output " + std::to_string(count_) + ": expected " + std::to_string(want) +
-                    ", got " + std::to_string(value);
+      difference_ = Join("output ", count_, ": expected ", want, ", got ", value);
     }
   }
 
@@ -46,8 +46,7 @@ std::string_view Expected(StopKind kind) {
 }
 
 std::string ExpectedGot(std::string_view what, int want, int got) {
-  return std::string(what) + ": expected " + std::to_string(want) + ", got " +
-         std::to_string(got);
+  return Join(what, ": expected ", want, ", got ", got);
 }
 
 }  // namespace
@@ -63,11 +62,11 @@ CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint6
   difference = outputs.difference();
   if (difference.empty() && end.kind != c.stop) {
     difference = StopAtBox(end);
-    if (c.stop != StopKind::kHalt) difference += ", expected " + std::string(Expected(c.stop));
+    if (c.stop != StopKind::kHalt) difference += Join(", expected ", Expected(c.stop));
   }
   if (difference.empty() && outputs.count() < c.outputs.size()) {
-    difference = "missing output " + std::to_string(outputs.count() + 1) + ": expected " +
-                 std::to_string(c.outputs[outputs.count()]);
+    difference =
+        Join("missing output ", outputs.count() + 1, ": expected ", c.outputs[outputs.count()]);
   }
   if (difference.empty() && c.ac.has_value() && m.AC != *c.ac) {
     difference = ExpectedGot("ac", *c.ac, m.AC);
@@ -75,7 +74,7 @@ CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint6
   for (const ExpectedBox& box : c.boxes) {
     const Word got = m.Memory[static_cast<std::size_t>(box.box)];
     if (difference.empty() && got != box.value) {
-      difference = ExpectedGot("box " + std::to_string(box.box), box.value, got);
+      difference = ExpectedGot(Join("box ", box.box), box.value, got);
     }
   }
   return result;
@@ -99,13 +98,12 @@ FileResult GradeFile(const std::string& path, const std::vector<GradingCase>& ca
 }
 
 std::string FileReport(const FileResult& file) {
-  if (!file.error.empty()) return file.path + ": not graded: " + file.error + "\n";
+  if (!file.error.empty()) return Join(file.path, ": not graded: ", file.error, '\n');
   std::string text;
   for (const CaseResult& c : file.cases) {
-    text += c.passed() ? "PASS " + c.name + "\n" : "FAIL " + c.name + ": " + c.difference + "\n";
+    text += c.passed() ? Join("PASS ", c.name, '\n') : Join("FAIL ", c.name, ": ", c.difference, '\n');
   }
-  text += file.path + ": " + std::to_string(file.passed()) + " passed, " +
-          std::to_string(file.failed()) + " failed\n";
+  text += Join(file.path, ": ", file.passed(), " passed, ", file.failed(), " failed\n");
   return text;
 }
 
@@ -160,31 +158,29 @@ std::string JsonString(std::string_view text) {
 std::string GradingJson(const std::string& case_file, const std::vector<FileResult>& files) {
   int passed = 0;
   int failed = 0;
-  std::string json = "{\n  \"cases\": " + JsonString(case_file) + ",\n  \"files\": [";
+  std::string json = Join("{\n  \"cases\": ", JsonString(case_file), ",\n  \"files\": [");
   for (std::size_t f = 0; f < files.size(); ++f) {
     const FileResult& file = files[f];
     passed += file.passed();
     failed += file.failed();
     json += f == 0 ? "\n" : ",\n";
-    json += "    {\n      \"file\": " + JsonString(file.path) + ",\n      \"error\": ";
+    json += Join("    {\n      \"file\": ", JsonString(file.path), ",\n      \"error\": ");
     json += file.error.empty() ? "null" : JsonString(file.error);
-    json += ",\n      \"passed\": " + std::to_string(file.passed()) +
-            ",\n      \"failed\": " + std::to_string(file.failed()) + ",\n      \"cases\": [";
+    json += Join(",\n      \"passed\": ", file.passed(), ",\n      \"failed\": ", file.failed(),
+                 ",\n      \"cases\": [");
     for (std::size_t k = 0; k < file.cases.size(); ++k) {
       const CaseResult& c = file.cases[k];
       json += k == 0 ? "\n" : ",\n";
-      json += "        {\"name\": " + JsonString(c.name) +
-              ", \"passed\": " + (c.passed() ? "true" : "false") + ", \"difference\": " +
-              (c.passed() ? "null" : JsonString(c.difference)) + ", \"stop\": \"" +
-              std::string(StopKindName(c.end.kind)) + "\", \"box\": " +
-              std::to_string(c.end.box) + ", \"steps\": " + std::to_string(c.end.steps) +
-              ", \"message\": " + JsonString(c.end.what) + "}";
+      json += Join("        {\"name\": ", JsonString(c.name),
+                   ", \"passed\": ", c.passed() ? "true" : "false",
+                   ", \"difference\": ", c.passed() ? "null" : JsonString(c.difference),
+                   ", \"stop\": \"", StopKindName(c.end.kind), "\", \"box\": ", c.end.box,
+                   ", \"steps\": ", c.end.steps, ", \"message\": ", JsonString(c.end.what), '}');
     }
     json += file.cases.empty() ? "]\n    }" : "\n      ]\n    }";
   }
   json += files.empty() ? "],\n" : "\n  ],\n";
-  json += "  \"passed\": " + std::to_string(passed) + ",\n  \"failed\": " +
-          std::to_string(failed) + "\n}\n";
+  json += Join("  \"passed\": ", passed, ",\n  \"failed\": ", failed, "\n}\n");
   return json;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "runner/text.h"
+
 namespace veldan {
 
 const std::string_view kRunnerHelp =
@@ -88,7 +90,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
     const bool takes_none = name == "--trace" || name == "--json" || name == "--help" ||
                             name == "--version";
     if (!takes_value && !takes_none) {
-      error = "unknown option '" + std::string(name) + "' (see --help)";
+      error = Join("unknown option '", name, "' (see --help)");
       return false;
     }
     std::string value;

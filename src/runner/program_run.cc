@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "machine/run.h"
+#include "runner/text.h"
 
 namespace veldan {
 
@@ -39,16 +40,15 @@ std::string What(const MachineState& m, Stop stop, InputAnswer answer,
   switch (stop) {
     case Stop::kGoOn: return "stopped by the step limit";
     case Stop::kHalt: return "halt";
-    case Stop::kIllegal: return "word " + std::to_string(word) + " is no instruction";
+    case Stop::kIllegal: return Join("word ", word, " is no instruction");
     case Stop::kEmptyStack: return "RTS with an empty stack";
     case Stop::kBadReturn:
-      return "RTS to " + std::to_string(m.Memory[static_cast<std::size_t>(m.SP)]) +
-             ", which is no box";
+      return Join("RTS to ", m.Memory[static_cast<std::size_t>(m.SP)], ", which is no box");
     case Stop::kFullStack: return "JSR with a full stack";
     case Stop::kEndOfMemory: return "PC cannot move past box 99";
     case Stop::kNoInput:
       if (answer == InputAnswer::kNotANumber) {
-        return "input '" + refused + "' is not a number in -999..9999";
+        return Join("input '", refused, "' is not a number in -999..9999");
       }
       return "out of input";
     case Stop::kOverflow: {
@@ -118,9 +118,9 @@ std::string InstructionText(MachineState& m) {
     case OperandKind::kNone: break;
     case OperandKind::kValue:
       text += " #";
-      if (pc < kBoxCount - 1) text += " " + std::to_string(m.Memory[static_cast<std::size_t>(pc + 1)]);
+      if (pc < kBoxCount - 1) text += Join(' ', m.Memory[static_cast<std::size_t>(pc + 1)]);
       break;
-    case OperandKind::kBox: text += " " + std::to_string(d.operand); break;
+    case OperandKind::kBox: text += Join(' ', d.operand); break;
   }
   return text;
 }
@@ -154,13 +154,12 @@ RunEnd RunProgram(MachineState& m, NumberSource& input, OutputSink& output,
 }
 
 std::string StopMessage(const RunEnd& end) {
-  return "veldan-run: box " + std::to_string(end.box) + ", step " + std::to_string(end.steps) +
-         ": " + end.what;
+  return Join("veldan-run: box ", end.box, ", step ", end.steps, ": ", end.what);
 }
 
 std::string StopAtBox(const RunEnd& end) {
   const std::string what = end.kind == StopKind::kOverflow ? "overflow" : end.what;
-  return what + " at box " + std::to_string(end.box);
+  return Join(what, " at box ", end.box);
 }
 
 }  // namespace veldan

@@ -11,6 +11,7 @@
 #include "runner/options.h"
 #include "runner/program_file.h"
 #include "runner/program_run.h"
+#include "runner/text.h"
 
 namespace veldan {
 
@@ -86,7 +87,7 @@ int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
   const std::vector<CaseFileError> faults = ParseCaseFile(text, cases);
   for (const CaseFileError& fault : faults) {
     const std::string where =
-        fault.line == 0 ? options.check : options.check + ":" + std::to_string(fault.line);
+        fault.line == 0 ? options.check : Join(options.check, ':', fault.line);
     std::fprintf(err, "%s: %s\n", where.c_str(), fault.message.c_str());
   }
   if (!faults.empty()) return kUsageOrFileStatus;
