@@ -48,7 +48,8 @@ class JsonReader {
   explicit JsonReader(std::string_view text) : s_(text) {}
 
   void Blanks() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' ||
+                              s_[i_] == '\t')) {
       ++i_;
     }
   }

@@ -134,7 +134,8 @@ std::string ReadWhole(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-constexpr const char* kOverflowText = "Overflow in line No line number in module VELDAN   at address ";
+constexpr const char* kOverflowText =
+    "Overflow in line No line number in module VELDAN   at address ";
 
 class RunnerProcessTest : public ::testing::Test {
  protected:

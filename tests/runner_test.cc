@@ -163,7 +163,9 @@ TEST(CaseFile, ReportsEveryFaultWithItsLine) {
   for (const Case& c : cases) {
     std::vector<GradingCase> read;
     std::vector<std::pair<int, std::string>> faults;
-    for (const CaseFileError& e : ParseCaseFile(c.text, read)) faults.emplace_back(e.line, e.message);
+    for (const CaseFileError& e : ParseCaseFile(c.text, read)) {
+      faults.emplace_back(e.line, e.message);
+    }
     EXPECT_EQ(faults, c.faults) << c.text;
   }
 }
@@ -358,7 +360,8 @@ TEST(GradingReport, JsonReadsBackWithEveryResult) {
   EXPECT_EQ(sum["failed"].number, 1);
   ASSERT_EQ(sum["cases"].array.size(), 2u);
   const Json& first = sum["cases"][0];
-  EXPECT_EQ(first["name"].string, "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(first["name"].string,
+            "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
   EXPECT_TRUE(first["passed"].boolean);
   EXPECT_TRUE(first["difference"].is_null());
   EXPECT_EQ(first["stop"].string, "halt");
@@ -390,7 +393,8 @@ TEST(GradingReport, JsonStringsStayValidForAnyBytes) {
     ASSERT_TRUE(json.has_value()) << JsonString(bytes);
     EXPECT_EQ(json->string.find_first_not_of("\xef\xbf\xbd"), std::string::npos) << bytes;
   }
-  const std::optional<Json> good = JsonReader::Parse(JsonString("\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01"));
+  const std::optional<Json> good =
+      JsonReader::Parse(JsonString("\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01"));
   ASSERT_TRUE(good.has_value());
   EXPECT_EQ(good->string, "\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01");
 }

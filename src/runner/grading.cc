@@ -101,7 +101,8 @@ std::string FileReport(const FileResult& file) {
   if (!file.error.empty()) return Join(file.path, ": not graded: ", file.error, '\n');
   std::string text;
   for (const CaseResult& c : file.cases) {
-    text += c.passed() ? Join("PASS ", c.name, '\n') : Join("FAIL ", c.name, ": ", c.difference, '\n');
+    text += c.passed() ? Join("PASS ", c.name, '\n')
+                       : Join("FAIL ", c.name, ": ", c.difference, '\n');
   }
   text += Join(file.path, ": ", file.passed(), " passed, ", file.failed(), " failed\n");
   return text;
