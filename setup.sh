@@ -4,21 +4,32 @@
 #
 #   ./setup.sh            what building and running the simulator needs
 #   ./setup.sh --package  and what building its Debian package needs (cpack -G DEB)
-#   ./setup.sh --test     and what the tests, the benchmarks, the fuzzers and the test of
-#                         the package need
+#   ./setup.sh --test     and what the tests, the benchmarks, the fuzzers, the test of the
+#                         Debian package and the web page (Emscripten, headless Chromium,
+#                         Node.js) need, with the npm packages of the browser tests in
+#                         tests/web/node_modules
 set -euo pipefail
+cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build pkgconf libncurses-dev)
 # dpkg-shlibdeps (in dpkg-dev) finds the package's library dependencies, among the files
 # that file(1) tells are binaries.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
-               "${package_packages[@]}" lintian groff-base)
+               "${package_packages[@]}" lintian groff-base
+               emscripten node-acorn chromium)
 
+web=0
 case "${1:-}" in
   "") ;;
   --package) packages+=("${package_packages[@]}") ;;
-  --test) packages+=("${test_packages[@]}") ;;
+  --test)
+    packages+=("${test_packages[@]}")
+    web=1
+    # Node.js with npm: Debian's, unless a node that brings its own npm is installed
+    # already (NodeSource's nodejs package does, and rules out Debian's npm package).
+    if ! command -v npm > /dev/null; then packages+=(nodejs npm); fi
+    ;;
   *) echo "usage: ./setup.sh [--package | --test]" >&2; exit 2 ;;
 esac
 
@@ -28,13 +39,25 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "VELDAN needs these packages: sudo apt-get install ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "VELDAN needs these packages: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# The browser tests' npm packages, exactly as tests/web/package-lock.json pins them;
+# installed again only when the lock file has changed.
+if [ "$web" -eq 1 ]; then
+  lock=tests/web/package-lock.json
+  stamp=tests/web/node_modules/.installed-package-lock.json
+  if ! cmp -s "$lock" "$stamp"; then
+    npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+    cp "$lock" "$stamp"
+  fi
 fi

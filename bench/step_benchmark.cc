@@ -196,7 +196,7 @@ class NoTerminal final : public Presenter, public KeySource {
   Key Poll() override { return ""; }
   Key Wait() override { return ""; }
   void Discard() override {}
-  unsigned PollStride() const override { return 256; }
+  unsigned PollStride() const override { return 1024; }
 };
 
 void RunSimulator(benchmark::State& state, const ProgramWords& words, RunDrawing drawing) {

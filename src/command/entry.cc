@@ -8,22 +8,15 @@
 #include <string>
 
 #include "base/program_end.h"
-#include "command/simulator.h"
-#include "command/command_loop.h"
-#include "command/finish.h"
 #include "command/help.h"
-#include "command/startup.h"
+#include "command/session.h"
 #include "screen/curses_terminal.h"
 
 namespace veldan {
 
 namespace {
 
-// How long the "Hit any key" pause ignores keys, so that a key typed just before a
-// failure does not dismiss its message unseen.
-constexpr std::chrono::milliseconds kPauseBeforeEnd{500};
-
-int RunSimulator() {
+int RunOnTerminal() {
   std::string error;
   std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open(&error);
   if (terminal == nullptr) {
@@ -32,12 +25,7 @@ int RunSimulator() {
   }
   Simulator sim(*terminal, *terminal);
   try {
-    StartSimulator(sim);
-    CommandLoop(sim);
-  } catch (const ProgramEnd& end) {
-    bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    FinishProgram(sim, end, interactive, kPauseBeforeEnd);
-    sim.console.Present();
+    ProgramEnd end = RunSimulator(sim, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
     terminal->Close();
     if (end.reason == ProgramEnd::Reason::kFatal) std::cerr << end.message << '\n';
   } catch (const std::exception& error) {
@@ -59,7 +47,7 @@ int RunVeldan(int argc, const char* const* argv) {
     WriteHelp(std::cout);
     return 0;
   }
-  return RunSimulator();
+  return RunOnTerminal();
 }
 
 }  // namespace veldan

@@ -1,5 +1,7 @@
 #include "command/machine_view.h"
 
+#include <utility>
+
 #include "screen/number_entry.h"
 
 namespace veldan {
@@ -25,6 +27,52 @@ bool CanDefer(const Simulator& sim) {
     if (!(screen.At(FieldRow(n), MarkerColumn(n)) == expected)) return false;
   }
   return true;
+}
+
+namespace {
+
+void Draw(Simulator& sim, const Changes& changes, int field, int& marker) {
+  Console& console = sim.console;
+  const MachineState& m = sim.machine;
+  switch (field) {
+    case PCField:
+      MoveMarker(console, marker, m.PC);
+      marker = m.PC;
+      break;
+    case ACField:
+      ShowNumber(console, ACField, static_cast<Word>(m.AC));
+      break;
+    case SPField:
+      ShowNumber(console, SPField, m.SP);
+      break;
+    case OutputField:
+      ShowOutput(console, changes.output);
+      break;
+    default:
+      ShowNumber(console, field, m.Memory[static_cast<std::size_t>(field)]);
+      break;
+  }
+}
+
+}  // namespace
+
+int DrawChanges(Simulator& sim, const Changes& changes, int marker) {
+  const int last = changes.last;
+  for (auto [bits, first] : {std::pair{changes.low_boxes, 0}, std::pair{changes.high_boxes, 64}}) {
+    for (; bits != 0; bits &= bits - 1) {
+      const int n = first + std::countr_zero(bits);
+      if (n != last) Draw(sim, changes, n, marker);
+    }
+  }
+  const auto changed = [&](unsigned bit, int field) {
+    return (changes.fields & bit) != 0 && last != field;
+  };
+  if (last != PCField) Draw(sim, changes, PCField, marker);
+  if (changed(Changes::kAC, ACField)) Draw(sim, changes, ACField, marker);
+  if (changed(Changes::kSP, SPField)) Draw(sim, changes, SPField, marker);
+  if (changed(Changes::kOut, OutputField)) Draw(sim, changes, OutputField, marker);
+  Draw(sim, changes, last, marker);
+  return marker;
 }
 
 void ResetMachine(Simulator& sim) {

@@ -36,7 +36,7 @@ class WriteThroughView {
     ShowNumber(sim_.console, n, sim_.machine.Memory[static_cast<std::size_t>(n)]);
   }
   void MovedPC(int from) { MoveMarker(sim_.console, from, sim_.machine.PC); }
-  void SetAC() { ShowNumber(sim_.console, ACField, sim_.machine.AC); }
+  void SetAC() { ShowNumber(sim_.console, ACField, static_cast<Word>(sim_.machine.AC)); }
   void SetSP() { ShowNumber(sim_.console, SPField, sim_.machine.SP); }
   void Output(Word v) { ShowOutput(sim_.console, v); }
   bool Input(int, Word& v) { return ReadInput(sim_, v); }
@@ -52,93 +52,69 @@ class WriteThroughView {
 // so that erasing the marker on the way changes nothing that a flush would not.
 bool CanDefer(const Simulator& sim);
 
+// What a DeferredView has noted since it last drew: the boxes and fields to draw, and
+// which of them changed last. PC is drawn whenever anything changed: every step that goes
+// on moves it, and drawing it where it stands changes no cell.
+struct Changes {
+  static constexpr int kNothing = -1;
+  enum Field : unsigned { kAC = 1, kSP = 2, kOut = 4 };
+  std::uint64_t low_boxes = 0;   // boxes 0..63, a bit each
+  std::uint64_t high_boxes = 0;  // boxes 64..99
+  unsigned fields = 0;           // Field bits
+  int last = kNothing;           // the box or field number changed last
+  Word output = 0;               // the value of the last OUT
+};
+
+// Draws the changes, the field changed last at the end, so that the cursor ends after
+// it; `marker` is the box the marker stands beside on the screen. Returns where it stands
+// afterwards.
+int DrawChanges(Simulator& sim, const Changes& changes, int marker);
+
 class DeferredView {
  public:
   // REQUIRES: CanDefer(sim), and it stays so while the view is used (a run keeps it).
   explicit DeferredView(Simulator& sim) : sim_(sim), marker_(sim.machine.PC) {}
 
+  // Every member is inline and nothing is handed `this` or the notes themselves, so
+  // that in a run loop the compiler keeps the notes in registers; DrawChanges gets a
+  // copy.
   void StoredBox(int n) {
-    boxes_[n >> 6] |= std::uint64_t{1} << (n & 63);
-    last_ = n;
+    if (n < 64) {
+      changes_.low_boxes |= std::uint64_t{1} << n;
+    } else {
+      changes_.high_boxes |= std::uint64_t{1} << (n - 64);
+    }
+    changes_.last = n;
   }
-  void MovedPC(int) {
-    pc_ = true;
-    last_ = PCField;
-  }
-  void SetAC() {
-    ac_ = true;
-    last_ = ACField;
-  }
-  void SetSP() {
-    sp_ = true;
-    last_ = SPField;
-  }
+  void MovedPC(int) { changes_.last = PCField; }
+  void SetAC() { Note(Changes::kAC, ACField); }
+  void SetSP() { Note(Changes::kSP, SPField); }
   void Output(Word v) {
-    output_ = v;
-    out_ = true;
-    last_ = OutputField;
+    changes_.output = v;
+    Note(Changes::kOut, OutputField);
   }
   bool Input(int, Word& v) {
     Flush();
     return ReadInput(sim_, v);
   }
 
-  // Draws what changed since the last flush, the field changed last at the end.
+  // Draws what changed since the last flush.
   void Flush() {
-    if (last_ == kNothing) return;
-    for (int word = 0; word < 2; ++word) {
-      for (std::uint64_t bits = boxes_[word]; bits != 0; bits &= bits - 1) {
-        const int n = 64 * word + std::countr_zero(bits);
-        if (n != last_) Draw(n);
-      }
-      boxes_[word] = 0;
-    }
-    if (pc_ && last_ != PCField) Draw(PCField);
-    if (ac_ && last_ != ACField) Draw(ACField);
-    if (sp_ && last_ != SPField) Draw(SPField);
-    if (out_ && last_ != OutputField) Draw(OutputField);
-    Draw(last_);
-    pc_ = ac_ = sp_ = out_ = false;
-    last_ = kNothing;
+    if (changes_.last == Changes::kNothing) return;
+    const Changes copy = changes_;
+    marker_ = DrawChanges(sim_, copy, marker_);
+    changes_ = Changes{};
   }
 
  private:
-  static constexpr int kNothing = -1;
-
-  // Everything inline and nothing handed `this`: in a run loop the compiler keeps the
-  // view in registers.
-  void Draw(int field) {
-    Console& console = sim_.console;
-    const MachineState& m = sim_.machine;
-    switch (field) {
-      case PCField:
-        MoveMarker(console, marker_, m.PC);
-        marker_ = m.PC;
-        break;
-      case ACField:
-        ShowNumber(console, ACField, m.AC);
-        break;
-      case SPField:
-        ShowNumber(console, SPField, m.SP);
-        break;
-      case OutputField:
-        ShowOutput(console, output_);
-        break;
-      default:
-        ShowNumber(console, field, m.Memory[static_cast<std::size_t>(field)]);
-        break;
-    }
+  void Note(unsigned field_bit, int field) {
+    changes_.fields |= field_bit;
+    changes_.last = field;
   }
 
   Simulator& sim_;
-  std::uint64_t boxes_[2] = {};  // boxes 0..63 and 64..99 written since the last flush
-  bool pc_ = false;
-  bool ac_ = false;
-  bool sp_ = false;
-  bool out_ = false;
-  Word output_ = 0;
-  int marker_;            // the box the marker stands beside on the screen
-  int last_ = kNothing;   // the box or field changed last
+  Changes changes_;
+  int marker_;  // the box the marker stands beside on the screen
 };
 
 // The state operations. A refusal (FALSE) changes nothing, neither state nor screen.

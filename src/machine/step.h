@@ -50,7 +50,7 @@ inline Stop Advance(MachineState& m, Host& host) {
 template <class Host>
 inline Stop Jump(MachineState& m, Host& host, int box) {
   const int from = m.PC;
-  m.PC = static_cast<std::int16_t>(box);
+  m.PC = box;
   host.MovedPC(from);
   return Stop::kGoOn;
 }
@@ -74,8 +74,9 @@ inline int At(const MachineState& m, int box) { return m.Memory[static_cast<std:
 // Executes the instruction at PC. Sums and differences are formed exactly; one that
 // leaves -32768..32767 stops the step with kOverflow at that moment, AC and the boxes
 // untouched (for LDA #, ADD # and SUB # PC has already moved onto the value's box).
+// Always inlined: a loop over steps is the machine's inner loop.
 template <class Host>
-inline Stop Step(MachineState& m, Host& host) {
+[[gnu::always_inline]] inline Stop Step(MachineState& m, Host& host) {
   using namespace step_detail;
   const Decoded d = Decode(m);
   const int aa = d.operand;

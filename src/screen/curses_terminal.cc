@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +22,6 @@ namespace {
 
 constexpr int kEscDelayMs = 25;
 
-std::int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
 // The signals the terminal handles itself, read from a signalfd rather than through
 // handlers: they are blocked for as long as the terminal is open.
 sigset_t HandledSignals() {
@@ -41,15 +34,6 @@ sigset_t HandledSignals() {
 }
 
 }  // namespace
-
-void Throttle::Restart() { last_ns_ = NowNs(); }
-
-bool Throttle::Elapsed() {
-  std::int64_t now = NowNs();
-  if (now - last_ns_ < interval_ns_) return false;
-  last_ns_ = now;
-  return true;
-}
 
 struct CursesTerminal::Handles {
   FILE* tty = nullptr;

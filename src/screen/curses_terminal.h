@@ -11,28 +11,9 @@
 
 #include "screen/console.h"
 #include "screen/key_decoder.h"
+#include "screen/throttle.h"
 
 namespace veldan {
-
-// Lets something through at most once an interval, and reads the clock only once in
-// kStride calls, so that asking costs next to nothing when asked after every step.
-class Throttle {
- public:
-  explicit Throttle(std::int64_t interval_ns) : interval_ns_(interval_ns) {}
-  bool Due() {
-    if (++calls_ % kStride != 0) return false;
-    return Elapsed();
-  }
-  // Starts a new interval now.
-  void Restart();
-
- private:
-  static constexpr unsigned kStride = 64;
-  bool Elapsed();
-  std::int64_t interval_ns_;
-  std::int64_t last_ns_ = 0;
-  unsigned calls_ = 0;
-};
 
 class CursesTerminal final : public Presenter, public KeySource {
  public:
@@ -56,9 +37,9 @@ class CursesTerminal final : public Presenter, public KeySource {
   Key Poll() override;
   Key Wait() override;
   void Discard() override;
-  // A run polls every few hundred steps: well under a millisecond on any machine, and
-  // Poll itself asks the terminal at most once a millisecond.
-  unsigned PollStride() const override { return 256; }
+  // A run polls every thousand steps or so: a few microseconds on any machine, and Poll
+  // itself asks the terminal at most once a millisecond.
+  unsigned PollStride() const override { return 1024; }
 
  private:
   struct Handles;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -44,21 +46,31 @@ std::string Pad(std::string_view text) {
   return row;
 }
 
-std::string StartReverse(int row) {
-  if (row == 1) {
-    return "       ###    ###    ###    ###    ###    ###    ###    ###    ###    ###       ";
-  }
-  if (row == 3) {  // with the marker beside box 00
-    return "#### #                                                                          ";
-  }
-  if (row >= 5 && row <= 21 && row % 2 == 1) {
-    return "####                                                                            ";
-  }
-  if (row == 25) {
-    return "      ###          ###      ###      ###          ###     ###      ###          ";
-  }
-  return kBlankRow;
+const StartFrame& StartScreenFrame() {
+  static const StartFrame frame = [] {
+    StartFrame read;
+    std::ifstream in(VELDAN_START_SCREEN);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+      if (lines.empty() && line.starts_with("//")) continue;
+      lines.push_back(line);
+    }
+    if (lines.size() != 51) {
+      std::cerr << "cannot read the start-up screen from " VELDAN_START_SCREEN "\n";
+      std::abort();
+    }
+    for (std::size_t row = 0; row < 25; ++row) {
+      read.rows[row] = lines[row];
+      read.reverse[row] = Pad(lines[25 + row]);
+    }
+    std::istringstream(lines[50]) >> read.cursor.row >> read.cursor.column;
+    return read;
+  }();
+  return frame;
 }
+
+std::string StartReverse(int row) { return StartScreenFrame().reverse[row - 1]; }
 
 std::string Cells(const TerminalHarness& h, int row, int first, int last) {
   return JoinCells(SplitCells(h.Row(row)), static_cast<std::size_t>(first - 1),

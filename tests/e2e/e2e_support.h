@@ -21,38 +21,22 @@ std::string Pad(std::string_view text);
 
 inline const std::string kBlankRow(80, ' ');
 
-inline constexpr std::array<const char*, 25> kStartScreen = {
-    "        0      1      2      3      4      5      6      7      8      9",
-    "    ┌──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┐",
-    "  0 │>   0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 10 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 20 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 30 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 40 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 50 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 60 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 70 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 80 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    ├──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┼──────┤",
-    " 90 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │    0 │",
-    "    └──────┴──────┴──────┴──────┴──────┼──────┼──────┼──────┼──────┼──────┤",
-    "       input>       output>          PC│    0 │    AC│    0 │    SP│   99 │",
-    "                                       └──────┘      └──────┘      └──────┘",
-    "       C ontinue    E xit    L oad    O ne step    R un    S ave    Z ap",
+// The start-up screen as it must appear, read from tests/start_screen.txt, which the
+// browser tests read too: each row's cells as UTF-8 text, without the blanks at its end;
+// each row's reverse-video map; the cursor.
+struct StartFrame {
+  std::array<std::string, 25> rows;
+  std::array<std::string, 25> reverse;  // ReverseMap of each row
+  CursorPosition cursor{1, 1};
 };
+const StartFrame& StartScreenFrame();
+
+inline const std::array<std::string, 25>& kStartScreen = StartScreenFrame().rows;
 
 // The reverse-video map of row `row` of the start-up screen.
 std::string StartReverse(int row);
 
-inline constexpr CursorPosition kStartCursor{25, 76};
+inline const CursorPosition kStartCursor = StartScreenFrame().cursor;
 
 inline constexpr const char* kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";

@@ -1,0 +1,80 @@
+// Times the count-down program of bench/countdown.OBJ (40,001,003 steps) in the web page,
+// in headless Chromium, next to the native simulator's run loop (BM_Simulator of
+// bench/veldan_bench). Builds both presets first (web, bench). Each round runs the native
+// benchmark and then the program in the page, after one run in the page to warm it up;
+// prints per round the page's wall time (from
+// the key R until the page waits again), its steps per second, the browser's CPU time
+// per step, the native CPU time per step, and the ratio of the two CPU times.
+//
+//   node bench/web-timing.mjs [ROUNDS]     (3 rounds unless told; ./setup.sh --test first)
+import { execFileSync } from "node:child_process";
+import path from "node:path";
+
+import {
+  boxText, browserCpuSeconds, cells, closeBrowser, kFieldRow, kPCColumn, launchBrowser,
+  openPage, serve, sourceDir, storeFile, waitForScreen, waitForState,
+} from "../tests/web/page_support.mjs";
+
+const kSteps = 40001003;
+const rounds = Number(process.argv[2] || 3);
+if (!Number.isInteger(rounds) || rounds < 1) {
+  console.error("usage: node bench/web-timing.mjs [ROUNDS]");
+  process.exit(2);
+}
+
+for (const preset of ["web", "bench"]) {
+  execFileSync("cmake", ["--workflow", "--preset", preset], { cwd: sourceDir, stdio: "ignore" });
+}
+
+function nativeNsPerStep() {
+  const out = execFileSync(path.join(sourceDir, "build-bench/bench/veldan_bench"),
+                           ["--benchmark_filter=^BM_Simulator/"],
+                           { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  return Number(/^BM_Simulator\s+([\d.]+)/m.exec(out)[1]);
+}
+
+const server = await serve();
+const browser = await launchBrowser();
+try {
+  const page = await openPage(browser, server.url);
+  await waitForState(page, "waiting");
+  await storeFile(page, path.join(sourceDir, "bench/countdown.OBJ"), 1);
+  await page.keyboard.type("L1\r");
+  await waitForScreen(page, (s) => boxText(s, 1) === "1000");
+  // When the program starts running and when it waits again, by the page's clock.
+  await page.evaluate(() => {
+    const screen = document.getElementById("screen");
+    window.stateTimes = [];
+    new MutationObserver(() => window.stateTimes.push([screen.dataset.state, performance.now()]))
+        .observe(screen, { attributes: true, attributeFilter: ["data-state"] });
+  });
+
+  // One run first, not counted: the browser compiles the hot code fully only once it runs.
+  await page.keyboard.press("R");
+  await waitForScreen(
+      page, (s) => s.state === "waiting" && cells(s, kFieldRow, kPCColumn) === "  16", 600000);
+
+  console.log("round   page s   M steps/s   page CPU ns/step   native ns/step   ratio");
+  for (let round = 1; round <= rounds; ++round) {
+    const native = nativeNsPerStep();
+    await page.evaluate(() => { window.stateTimes = []; });
+    const cpuBefore = browserCpuSeconds(browser);
+    await page.keyboard.press("R");
+    const done = await waitForScreen(
+        page, (s) => s.state === "waiting" && cells(s, kFieldRow, kPCColumn) === "  16", 600000);
+    const cpu = browserCpuSeconds(browser) - cpuBefore;
+    if (cells(done, kFieldRow, kPCColumn) !== "  16") throw new Error("the run did not end");
+    const times = await page.evaluate(() => window.stateTimes);
+    const start = times.find(([state]) => state === "running")[1];
+    const end = times.findLast(([state]) => state === "waiting")[1];
+    const seconds = (end - start) / 1000;
+    const pageNs = cpu * 1e9 / kSteps;
+    console.log(`${String(round).padStart(5)} ${seconds.toFixed(3).padStart(8)} ` +
+                `${(kSteps / seconds / 1e6).toFixed(1).padStart(11)} ` +
+                `${pageNs.toFixed(2).padStart(18)} ${native.toFixed(2).padStart(16)} ` +
+                `${(pageNs / native).toFixed(2).padStart(7)}`);
+  }
+} finally {
+  await closeBrowser(browser);
+  server.close();
+}

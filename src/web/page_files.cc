@@ -1,0 +1,27 @@
+#include "web/page_files.h"
+
+#include "files/program_disk.h"
+#include "files/program_format.h"
+
+namespace veldan {
+
+std::string_view StoreProgramFile(const std::string& directory, int n, std::string_view bytes) {
+  if (n < kFirstFileNumber || n > kLastFileNumber) return "A file number is 1 to 9999.";
+  if (bytes.size() > kMaxProgramFileBytes) return "This file is too large for a program file.";
+  return FileErrorMessage(ReplaceFile(directory, ProgramFileName(n), bytes));
+}
+
+int ProgramFileNumber(std::string_view name) {
+  constexpr std::string_view kExtension = ".OBJ";
+  if (name.size() <= kExtension.size() || name.size() > 4 + kExtension.size()) return 0;
+  int n = 0;
+  for (char c : name.substr(0, name.size() - kExtension.size())) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  // Only the name Save gives number n counts: no leading zero, no sign.
+  if (n < kFirstFileNumber || ProgramFileName(n) != name) return 0;
+  return n;
+}
+
+}  // namespace veldan

@@ -1,0 +1,34 @@
+// The page's side of the terminal (page_terminal.cc): the functions the program calls to
+// draw, ring the bell, wait for the page's events and give the browser a turn. Each one
+// hands over to Module.page, which page.js sets up.
+mergeInto(LibraryManager.library, {
+  veldan_page_attach: function (terminal) {
+    Module.page.attach(terminal);
+  },
+  veldan_page_draw_row: function (row, text, reverse) {
+    Module.page.drawRow(row, UTF8ToString(text), UTF8ToString(reverse));
+  },
+  veldan_page_cursor: function (row, column) {
+    Module.page.moveCursor(row, column);
+  },
+  veldan_page_bell: function () {
+    Module.page.bell();
+  },
+  // The program sleeps until the page wakes it: no work at all while it waits.
+  veldan_page_wait: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.waitForEvent(wakeUp);
+    });
+  },
+  veldan_page_yield: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.giveTurn(wakeUp);
+    });
+  },
+  veldan_page_stored: function (message) {
+    Module.page.stored(UTF8ToString(message));
+  },
+  veldan_page_ended: function (how) {
+    Module.page.ended(how);
+  },
+});

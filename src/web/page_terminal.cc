@@ -1,0 +1,118 @@
+#include "web/page_terminal.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/program_end.h"
+#include "web/page_files.h"
+#include "web/page_keys.h"
+
+// The page's side (page_library.js).
+extern "C" {
+void veldan_page_attach(veldan::PageTerminal* terminal);
+void veldan_page_draw_row(int row, const char* text, const char* reverse);
+void veldan_page_cursor(int row, int column);
+void veldan_page_bell();
+// Suspend the program until the page has had an event for it (a key, the Break button).
+void veldan_page_wait();
+// Suspend the program for one turn of the browser.
+void veldan_page_yield();
+// The outcome of a request to store a file: "" or the message to show.
+void veldan_page_stored(const char* message);
+}
+
+namespace veldan {
+
+namespace {
+
+// How much wall time a run takes before it gives the browser a turn: long enough for the
+// turns to cost little, short enough for keys and drawing to feel immediate.
+constexpr std::int64_t kTurnIntervalNs = 10'000'000;
+
+}  // namespace
+
+PageTerminal::PageTerminal() : turns_(kTurnIntervalNs) { veldan_page_attach(this); }
+
+void PageTerminal::Show(const Screen& screen, bool now) {
+  screen_ = &screen;
+  if (now) Draw(screen);
+}
+
+void PageTerminal::Bell() { veldan_page_bell(); }
+
+void PageTerminal::Draw(const Screen& screen) {
+  if (screen.version() == drawn_version_) return;
+  drawn_version_ = screen.version();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    auto& drawn = drawn_[static_cast<std::size_t>(row - 1)];
+    const auto& cells = screen.cells()[static_cast<std::size_t>(row - 1)];
+    if (drawn_cursor_row_ != 0 && drawn == cells) continue;
+    drawn = cells;
+    veldan_page_draw_row(row, screen.RowText(row).c_str(), screen.RowReverse(row).c_str());
+  }
+  const int row = screen.cursor_row();
+  const int column = std::min(screen.cursor_column(), kScreenColumns);
+  if (row != drawn_cursor_row_ || column != drawn_cursor_column_) {
+    drawn_cursor_row_ = row;
+    drawn_cursor_column_ = column;
+    veldan_page_cursor(row, column);
+  }
+}
+
+Key PageTerminal::Poll() {
+  if (turns_.Due()) {
+    if (screen_ != nullptr) Draw(*screen_);
+    veldan_page_yield();
+  }
+  ServePage();
+  if (keys_.empty()) return "";
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+Key PageTerminal::Wait() {
+  for (;;) {
+    ServePage();
+    if (!keys_.empty()) break;
+    if (screen_ != nullptr) Draw(*screen_);
+    veldan_page_wait();
+  }
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  turns_.Restart();
+  return key;
+}
+
+void PageTerminal::Discard() { keys_.clear(); }
+
+void PageTerminal::ServePage() {
+  if (break_) {
+    break_ = false;
+    Discard();
+    EndProgram(ProgramEnd::Reason::kBreak);
+  }
+  if (store_) {
+    StoreRequest request = std::move(*store_);
+    store_.reset();
+    std::string message(StoreProgramFile(".", request.n, request.bytes));
+    veldan_page_stored(message.c_str());
+  }
+}
+
+bool PageTerminal::TakeKey(std::string_view name, bool ctrl, bool alt, bool meta) {
+  PageKey key = KeyFromPage(name, ctrl, alt, meta);
+  switch (key.kind) {
+    case PageKey::Kind::kNone:
+      return false;
+    case PageKey::Kind::kBreak:
+      break_ = true;
+      return true;
+    case PageKey::Kind::kKey:
+      keys_.push_back(std::move(key.key));
+      return true;
+  }
+  return false;
+}
+
+}  // namespace veldan

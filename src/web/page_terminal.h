@@ -1,0 +1,71 @@
+// The web page as the terminal: it presents the screen model as the page's 25 rows of
+// text and supplies the keys of the page's key events. Waiting for a key suspends the
+// program until the page has an event for it (no polling), and a running program gives
+// the browser a turn every few milliseconds, so that the page stays responsive and draws
+// the run as it goes. page_library.js is the page's side of it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screen/console.h"
+#include "screen/throttle.h"
+
+namespace veldan {
+
+class PageTerminal final : public Presenter, public KeySource {
+ public:
+  // Tells the page where to send its key events.
+  PageTerminal();
+  PageTerminal(const PageTerminal&) = delete;
+  PageTerminal& operator=(const PageTerminal&) = delete;
+
+  // Draws whatever changed since the last drawing; the browser shows it on its next
+  // turn. Without `now`, only the model is noted: the page is brought up to date when a
+  // run gives the browser its turn.
+  void Show(const Screen& screen, bool now) override;
+  void Bell() override;
+
+  // Keys end the program (ProgramEnd) on the break key.
+  Key Poll() override;
+  Key Wait() override;
+  void Discard() override;
+  // A run polls every few hundred steps; Poll gives the browser its turn at most once
+  // every kTurnInterval.
+  unsigned PollStride() const override { return 256; }
+
+  // The page's key event with this key value and modifiers. Returns whether the key is
+  // the program's (the page then keeps the browser from acting on it).
+  bool TakeKey(std::string_view name, bool ctrl, bool alt, bool meta);
+  // The page's Break button.
+  void TakeBreak() { break_ = true; }
+  // The page's request to store `bytes` as program file n (StoreProgramFile), carried out
+  // by the program itself the next time it polls or waits for a key, since writing a file
+  // may suspend it while the browser's storage catches up. The page is told the outcome.
+  void TakeStore(int n, std::string bytes) { store_ = StoreRequest{n, std::move(bytes)}; }
+
+ private:
+  struct StoreRequest {
+    int n;
+    std::string bytes;
+  };
+
+  void Draw(const Screen& screen);
+  // Ends the program when the break key has come; carries out a request to store a file.
+  void ServePage();
+
+  const Screen* screen_ = nullptr;  // the model last shown, to draw from on a turn
+  std::uint64_t drawn_version_ = ~std::uint64_t{0};
+  Screen::Grid drawn_{};      // what the page shows
+  int drawn_cursor_row_ = 0;  // 0: nothing drawn yet
+  int drawn_cursor_column_ = 0;
+  Throttle turns_;
+  std::deque<Key> keys_;
+  bool break_ = false;
+  std::optional<StoreRequest> store_;
+};
+
+}  // namespace veldan

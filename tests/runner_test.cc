@@ -1,0 +1,469 @@
+// The runner's library: input numbers, case files, runs with their stops and traces,
+// grading with its first difference, the JSON report and the command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "json_reader.h"
+#include "runner/case_file.h"
+#include "runner/grading.h"
+#include "runner/numbers.h"
+#include "runner/options.h"
+#include "runner/program_run.h"
+
+namespace veldan::testing {
+namespace {
+
+ProgramWords Program(const std::map<int, int>& boxes) {
+  ProgramWords words{};
+  for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+  return words;
+}
+
+// Reads numbers from a source until it gives no number; a refused text shows as "!text".
+std::vector<std::string> Drain(NumberSource& source) {
+  std::vector<std::string> got;
+  for (;;) {
+    Word v = 0;
+    std::string text;
+    const InputAnswer answer = source.Next(v, text);
+    if (answer == InputAnswer::kEnd) return got;
+    got.push_back(answer == InputAnswer::kNumber ? std::to_string(v) : "!" + text);
+  }
+}
+
+TEST(InputNumbers, TakeWholeNumbersThatTheEntryFieldCouldGive) {
+  struct Case {
+    const char* text;
+    bool good;
+    int value;
+  };
+  const Case cases[] = {
+      {"5", true, 5},       {"-999", true, -999}, {"9999", true, 9999}, {"0007", true, 7},
+      {"-0", true, 0},      {"10000", false, 0},  {"-1000", false, 0},  {"+5", false, 0},
+      {"5x", false, 0},     {"", false, 0},       {"-", false, 0},      {"1.5", false, 0},
+      {"&H10", false, 0},   {"1e3", false, 0},    {"--5", false, 0},
+      {"00000000000000000000001", true, 1},  {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    Word v = 1234;
+    EXPECT_EQ(ParseInputNumber(c.text, v), c.good) << c.text;
+    EXPECT_EQ(v, c.good ? c.value : 1234) << c.text;
+  }
+}
+
+TEST(InputNumbers, SplitAtBlanksCommasAndLineEnds) {
+  InputNumbers text(" 5, 7\n-3\r\n\t,,12  ");
+  EXPECT_EQ(Drain(text), (std::vector<std::string>{"5", "7", "-3", "12"}));
+  InputNumbers refused("5 abc 10000 7");
+  EXPECT_EQ(Drain(refused), (std::vector<std::string>{"5", "!abc", "!10000", "7"}));
+  InputNumbers empty(" ,\n ");
+  EXPECT_TRUE(Drain(empty).empty());
+  InputNumbers long_text(std::string(60, '1'));
+  EXPECT_EQ(Drain(long_text), (std::vector<std::string>{std::string("!").append(40, '1') + "..."}));
+}
+
+TEST(InputNumbers, ReadAStreamOnlyAsFarAsEachNumberNeeds) {
+  char bytes[] = "5 7\n-3\nrest";
+  std::FILE* stream = ::fmemopen(bytes, sizeof bytes - 1, "r");
+  ASSERT_NE(stream, nullptr);
+  InputNumbers input(stream, false);
+  Word v = 0;
+  std::string text;
+  ASSERT_EQ(input.Next(v, text), InputAnswer::kNumber);
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(std::ftell(stream), 2);  // the number and the blank that ended it
+  ASSERT_EQ(input.Next(v, text), InputAnswer::kNumber);
+  ASSERT_EQ(input.Next(v, text), InputAnswer::kNumber);
+  EXPECT_EQ(v, -3);
+  EXPECT_EQ(std::ftell(stream), 7);
+  EXPECT_EQ(input.Next(v, text), InputAnswer::kNotANumber);
+  EXPECT_EQ(text, "rest");
+  EXPECT_EQ(input.Next(v, text), InputAnswer::kEnd);
+  std::fclose(stream);
+}
+
+// ---- Case files --------------------------------------------------------------------------
+
+TEST(CaseFile, ReadsEveryDirective) {
+  const char* text =
+      "# marks for the adder\r\n"
+      "\r\n"
+      "case adds two numbers        # a comment\r\n"
+      "input 5\r\n"
+      "input 7, -999\r\n"
+      "output 12\n"
+      "output 13 -32768 32767\n"
+      "ac 12\n"
+      "box 16 12\n"
+      "box 0 -5\n"
+      "stop overflow\n"
+      "  case   second one  \n"
+      "case third\n"
+      "stop input\n";
+  std::vector<GradingCase> cases;
+  EXPECT_TRUE(ParseCaseFile(text, cases).empty());
+  ASSERT_EQ(cases.size(), 3u);
+  const GradingCase& first = cases[0];
+  EXPECT_EQ(first.name, "adds two numbers");
+  EXPECT_EQ(first.line, 3);
+  EXPECT_EQ(first.inputs, (std::vector<Word>{5, 7, -999}));
+  EXPECT_EQ(first.outputs, (std::vector<Word>{12, 13, -32768, 32767}));
+  EXPECT_EQ(first.ac, std::optional<Word>(12));
+  ASSERT_EQ(first.boxes.size(), 2u);
+  EXPECT_EQ(first.boxes[0].box, 16);
+  EXPECT_EQ(first.boxes[0].value, 12);
+  EXPECT_EQ(first.boxes[1].box, 0);
+  EXPECT_EQ(first.boxes[1].value, -5);
+  EXPECT_EQ(first.stop, StopKind::kOverflow);
+
+  const GradingCase& second = cases[1];
+  EXPECT_EQ(second.name, "second one");
+  EXPECT_EQ(second.line, 12);
+  EXPECT_TRUE(second.inputs.empty());
+  EXPECT_TRUE(second.outputs.empty());
+  EXPECT_FALSE(second.ac.has_value());
+  EXPECT_TRUE(second.boxes.empty());
+  EXPECT_EQ(second.stop, StopKind::kHalt);
+  EXPECT_EQ(cases[2].stop, StopKind::kInput);
+}
+
+TEST(CaseFile, ReportsEveryFaultWithItsLine) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int, std::string>> faults;
+  };
+  const Case cases[] = {
+      {"case a\ninptu 5\n", {{2, "unknown directive 'inptu'"}}},
+      {"case a\nInput 5\n", {{2, "unknown directive 'Input'"}}},
+      {"case a\ninput 5 10000 -1000\n",
+       {{2, "10000 is outside -999..9999"}, {2, "-1000 is outside -999..9999"}}},
+      {"case a\ninput 5x\n", {{2, "'5x' is not a number"}}},
+      {"case a\noutput 32768\n", {{2, "32768 is outside -32768..32767"}}},
+      {"case a\nac -32769\n", {{2, "-32769 is outside -32768..32767"}}},
+      {"case a\nac 1 2\n", {{2, "ac takes one number"}}},
+      {"case a\nac 1\nac 2\n", {{3, "a second ac in case 'a'"}}},
+      {"case a\nbox 100 1\n", {{2, "100 is outside 0..99"}}},
+      {"case a\nbox 5\n", {{2, "box takes a box number and a value"}}},
+      {"case a\nbox 5 1\nbox 5 2\n", {{3, "a second box 5 in case 'a'"}}},
+      {"case a\nstop never\n", {{2, "stop takes one of halt, machine, limit, overflow, input"}}},
+      {"case a\nstop halt\nstop limit\n", {{3, "a second stop in case 'a'"}}},
+      {"input 5\ncase a\n", {{1, "'input' before the first case"}}},
+      {"case\ninput 5\ncase b\n", {{1, "case without a name"}}},
+      {"case a\ncase b\ncase a\n", {{3, "case 'a' is already named on line 1"}}},
+      {"# nothing\n\n", {{0, "no case in the file"}}},
+      {"", {{0, "no case in the file"}}},
+      {"case a\nfoo\ninput x\ncase\nbar\n",
+       {{2, "unknown directive 'foo'"}, {3, "'x' is not a number"}, {4, "case without a name"},
+        {5, "unknown directive 'bar'"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<GradingCase> read;
+    std::vector<std::pair<int, std::string>> faults;
+    for (const CaseFileError& e : ParseCaseFile(c.text, read)) {
+      faults.emplace_back(e.line, e.message);
+    }
+    EXPECT_EQ(faults, c.faults) << c.text;
+  }
+}
+
+// ---- Runs --------------------------------------------------------------------------------
+
+class CollectedOutput final : public OutputSink {
+ public:
+  void Put(Word value) override { values.push_back(value); }
+  std::vector<Word> values;
+};
+
+TEST(RunProgram, CountsEveryStepAndStopsAtTheLimit) {
+  // 0: JMP 0, forever.
+  MachineState m = StartMachine(Program({{0, 700}}));
+  InputNumbers input("");
+  CollectedOutput output;
+  RunEnd end = RunProgram(m, input, output, 1000, nullptr);
+  EXPECT_EQ(end.kind, StopKind::kLimit);
+  EXPECT_EQ(end.stop, Stop::kGoOn);
+  EXPECT_EQ(end.steps, 1000u);
+  EXPECT_EQ(end.box, 0);
+  EXPECT_EQ(end.what, "stopped by the step limit");
+  EXPECT_EQ(StopMessage(end), "veldan-run: box 0, step 1000: stopped by the step limit");
+  EXPECT_EQ(StopAtBox(end), "stopped by the step limit at box 0");
+  EXPECT_EQ(StopStatus(end.kind), 3);
+}
+
+TEST(RunProgram, TraceWritesALinePerStepWithTheBoxWritten) {
+  // A subroutine stores 7 into box 20; back in the main line, OUT 20 and a halt.
+  MachineState m = StartMachine(Program(
+      {{0, 805}, {1, 220}, {2, 0}, {5, 3}, {6, 7}, {7, 420}, {8, 2}, {99, 5}}));
+  InputNumbers input("");
+  CollectedOutput output;
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* trace = ::open_memstream(&bytes, &size);
+  ASSERT_NE(trace, nullptr);
+  const RunEnd end = RunProgram(m, input, output, 100, trace);
+  std::fclose(trace);
+  const std::string text(bytes, size);
+  std::free(bytes);
+  EXPECT_EQ(text,
+            "       1   0:   805  JSR 5       AC     0  SP 98  box 99 = 1\n"
+            "       2   5:     3  LDA # 7     AC     7  SP 98\n"
+            "       3   7:   420  STA 20      AC     7  SP 98  box 20 = 7\n"
+            "       4   8:     2  RTS         AC     7  SP 99\n"
+            "       5   1:   220  OUT 20      AC     7  SP 99\n"
+            "       6   2:     0  HLT         AC     7  SP 99\n");
+  EXPECT_EQ(output.values, (std::vector<Word>{7}));
+  EXPECT_EQ(end.kind, StopKind::kHalt);
+  EXPECT_EQ(end.steps, 6u);
+}
+
+TEST(RunProgram, TraceNamesWhatCannotBeExecuted) {
+  struct Case {
+    std::map<int, int> boxes;
+    int pc;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{40, 7}}, 40, "illegal"},       {{{40, -1}}, 40, "illegal"},
+      {{{40, 0}}, 40, "HLT"},           {{{99, 3}}, 99, "LDA #"},
+      {{{98, 6}, {99, -4}}, 98, "SUB # -4"}, {{{40, 1399}}, 40, "DEC 99"},
+      {{{40, 100}}, 40, "INP 0"},
+  };
+  for (const Case& c : cases) {
+    MachineState m = StartMachine(Program(c.boxes));
+    m.PC = static_cast<std::int16_t>(c.pc);
+    EXPECT_EQ(InstructionText(m), c.text);
+  }
+}
+
+// ---- Grading -----------------------------------------------------------------------------
+
+// Sum until zero: reads numbers into box 30 until a 0, adding them into box 31, then
+// OUT 31 and a halt at box 8.
+const ProgramWords kSum =
+    Program({{0, 130}, {1, 330}, {2, 1007}, {3, 531}, {4, 431}, {5, 700}, {7, 231}, {8, 0}});
+// OUT 10 and JMP 0, forever; box 10 holds 4.
+const ProgramWords kChatter = Program({{0, 210}, {1, 700}, {10, 4}});
+
+GradingCase Expect(std::vector<Word> inputs, std::vector<Word> outputs,
+                   StopKind stop = StopKind::kHalt) {
+  GradingCase c;
+  c.name = "case";
+  c.inputs = std::move(inputs);
+  c.outputs = std::move(outputs);
+  c.stop = stop;
+  return c;
+}
+
+TEST(RunCase, ReportsTheFirstDifference) {
+  GradingCase with_ac = Expect({5, 7, -3, 0}, {9});
+  with_ac.ac = 5;
+  GradingCase with_boxes = Expect({5, 7, -3, 0}, {9});
+  with_boxes.boxes = {{30, 0}, {31, 8}, {32, 1}};
+  GradingCase all_good = Expect({5, 7, -3, 0}, {9});
+  all_good.ac = 0;
+  all_good.boxes = {{30, 0}, {31, 9}};
+  GradingCase wrong_output_and_ac = Expect({5, 0}, {6});
+  wrong_output_and_ac.ac = 1;
+
+  struct Case {
+    const char* name;
+    const ProgramWords& program;
+    GradingCase expected;
+    std::uint64_t max_steps;
+    const char* difference;
+  };
+  const Case cases[] = {
+      {"all good", kSum, all_good, 1000, ""},
+      {"wrong output", kSum, Expect({5, 7, -3, 0}, {10}), 1000, "output 1: expected 10, got 9"},
+      {"one output too many", kSum, Expect({5, 0}, {}), 1000, "unexpected output 1: 5"},
+      {"missing output", kSum, Expect({5, 0}, {5, 12}), 1000, "missing output 2: expected 12"},
+      {"ac", kSum, with_ac, 1000, "ac: expected 5, got 0"},
+      {"first box that differs", kSum, with_boxes, 1000, "box 31: expected 8, got 9"},
+      {"output before ac", kSum, wrong_output_and_ac, 1000, "output 1: expected 6, got 5"},
+      {"out of input", kSum, Expect({5}, {5}), 1000, "out of input at box 0"},
+      {"halt where the limit was expected", kSum, Expect({0}, {0}, StopKind::kLimit), 1000,
+       "halt at box 8, expected the step limit"},
+      {"the limit before a missing output", kChatter, Expect({}, {4, 4, 4}), 4,
+       "stopped by the step limit at box 0"},
+      {"an output before the limit", kChatter, Expect({}, {4, 5}), 100,
+       "output 2: expected 5, got 4"},
+      {"outputs then the limit, as expected", kChatter,
+       Expect({}, {4, 4, 4, 4, 4}, StopKind::kLimit), 10, ""},
+      {"one output past the expected", kChatter, Expect({}, {4, 4}, StopKind::kLimit), 10,
+       "unexpected output 3: 4"},
+      {"overflow expected", Program({{0, 310}, {1, 5}, {2, 1}, {10, 32767}}),
+       Expect({}, {}, StopKind::kOverflow), 100, ""},
+      {"overflow", Program({{0, 310}, {1, 5}, {2, 1}, {10, 32767}}), Expect({}, {}), 100,
+       "overflow at box 1"},
+      {"machine stop expected", Program({{0, 7}}), Expect({}, {}, StopKind::kMachine), 100, ""},
+      {"machine stop", Program({{0, 7}}), Expect({}, {}), 100, "word 7 is no instruction at box 0"},
+      {"input running out, as expected", kSum, Expect({1, 2}, {}, StopKind::kInput), 100, ""},
+  };
+  for (const Case& c : cases) {
+    const CaseResult result = RunCase(c.program, c.expected, c.max_steps);
+    EXPECT_EQ(result.difference, c.difference) << c.name;
+    EXPECT_EQ(result.passed(), std::string(c.difference).empty()) << c.name;
+  }
+}
+
+TEST(RunCase, EachCaseStartsFromTheProgramAsRead) {
+  // INC 10 and OUT 10: a case that ran before must leave nothing behind.
+  const ProgramWords program = Program({{0, 1210}, {1, 210}, {10, 41}});
+  const GradingCase c = Expect({}, {42});
+  EXPECT_TRUE(RunCase(program, c, 100).passed());
+  EXPECT_TRUE(RunCase(program, c, 100).passed());
+}
+
+TEST(GradingReport, TextHasALinePerCaseAndASummary) {
+  FileResult file{"a/b.OBJ", "", {}};
+  file.cases.push_back({"first", "", {}});
+  file.cases.push_back({"second", "output 1: expected 2, got 3", {}});
+  EXPECT_EQ(FileReport(file),
+            "PASS first\n"
+            "FAIL second: output 1: expected 2, got 3\n"
+            "a/b.OBJ: 1 passed, 1 failed\n");
+  EXPECT_EQ(FileReport({"c.OBJ", "Input past end of file", {}}),
+            "c.OBJ: not graded: Input past end of file\n");
+}
+
+TEST(GradingReport, JsonReadsBackWithEveryResult) {
+  const std::string odd_name = "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xff\xc3";
+  std::vector<GradingCase> cases(2);
+  cases[0] = Expect({5, 7, -3, 0}, {9});
+  cases[0].name = odd_name;
+  cases[1] = Expect({5}, {5});
+  cases[1].name = "runs out";
+  std::vector<FileResult> files;
+  FileResult graded{"sum.OBJ", "", {}};
+  for (const GradingCase& c : cases) graded.cases.push_back(RunCase(kSum, c, 1000));
+  files.push_back(graded);
+  files.push_back({"gone.OBJ", "File not found", {}});
+
+  const std::string text = GradingJson("my \"cases\"", files);
+  ASSERT_EQ(text.back(), '\n');
+  const std::optional<Json> json = JsonReader::Parse(text);
+  ASSERT_TRUE(json.has_value()) << text;
+  const Json& root = *json;
+  EXPECT_EQ(root["cases"].string, "my \"cases\"");
+  EXPECT_EQ(root["passed"].number, 1);
+  EXPECT_EQ(root["failed"].number, 1);
+  ASSERT_EQ(root["files"].array.size(), 2u);
+
+  const Json& sum = root["files"][0];
+  EXPECT_EQ(sum["file"].string, "sum.OBJ");
+  EXPECT_TRUE(sum["error"].is_null());
+  EXPECT_EQ(sum["passed"].number, 1);
+  EXPECT_EQ(sum["failed"].number, 1);
+  ASSERT_EQ(sum["cases"].array.size(), 2u);
+  const Json& first = sum["cases"][0];
+  EXPECT_EQ(first["name"].string,
+            "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_TRUE(first["passed"].boolean);
+  EXPECT_TRUE(first["difference"].is_null());
+  EXPECT_EQ(first["stop"].string, "halt");
+  EXPECT_EQ(first["box"].number, 8);
+  EXPECT_EQ(first["steps"].number, 23);
+  EXPECT_EQ(first["message"].string, "halt");
+  const Json& second = sum["cases"][1];
+  EXPECT_EQ(second["name"].string, "runs out");
+  EXPECT_EQ(second["passed"].kind, Json::Kind::kBool);
+  EXPECT_FALSE(second["passed"].boolean);
+  EXPECT_EQ(second["difference"].string, "out of input at box 0");
+  EXPECT_EQ(second["stop"].string, "input");
+  EXPECT_EQ(second["box"].number, 0);
+  EXPECT_EQ(second["steps"].number, 7);
+  EXPECT_EQ(second["message"].string, "out of input");
+
+  const Json& gone = root["files"][1];
+  EXPECT_EQ(gone["error"].string, "File not found");
+  EXPECT_EQ(gone["cases"].kind, Json::Kind::kArray);
+  EXPECT_TRUE(gone["cases"].array.empty());
+}
+
+TEST(GradingReport, JsonStringsStayValidForAnyBytes) {
+  // Overlong forms, surrogates, code points past U+10FFFF and cut sequences are replaced.
+  const char* bad[] = {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                       "\xf5\x80\x80\x80", "\x80", "\xe2\x82"};
+  for (const char* bytes : bad) {
+    const std::optional<Json> json = JsonReader::Parse(JsonString(bytes));
+    ASSERT_TRUE(json.has_value()) << JsonString(bytes);
+    EXPECT_EQ(json->string.find_first_not_of("\xef\xbf\xbd"), std::string::npos) << bytes;
+  }
+  const std::optional<Json> good =
+      JsonReader::Parse(JsonString("\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01"));
+  ASSERT_TRUE(good.has_value());
+  EXPECT_EQ(good->string, "\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01");
+}
+
+// ---- The command line --------------------------------------------------------------------
+
+bool Parse(std::vector<const char*> args, RunnerOptions& options, std::string& error) {
+  args.insert(args.begin(), "veldan-run");
+  return ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(RunnerOptions, ReadsOptionsAnywhereWithValuesInEitherForm) {
+  RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--trace", "p.OBJ", "--input", "-3,4", "--max-steps=25", "--dump=out.OBJ"},
+                    options, error))
+      << error;
+  EXPECT_TRUE(options.trace);
+  EXPECT_TRUE(options.has_input);
+  EXPECT_EQ(options.input, "-3,4");
+  EXPECT_EQ(options.max_steps, 25u);
+  EXPECT_EQ(options.dump, "out.OBJ");
+  EXPECT_EQ(options.files, (std::vector<std::string>{"p.OBJ"}));
+
+  RunnerOptions grading;
+  ASSERT_TRUE(Parse({"--check", "c.txt", "--json", "a.OBJ", "--", "--b.OBJ", "-"}, grading, error))
+      << error;
+  EXPECT_EQ(grading.check, "c.txt");
+  EXPECT_TRUE(grading.json);
+  EXPECT_EQ(grading.max_steps, kDefaultMaxSteps);
+  EXPECT_EQ(grading.files, (std::vector<std::string>{"a.OBJ", "--b.OBJ", "-"}));
+
+  RunnerOptions help;
+  EXPECT_TRUE(Parse({"--help"}, help, error));
+  EXPECT_TRUE(help.help);
+}
+
+TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no program file (see --help)"},
+      {{"--bogus", "p.OBJ"}, "unknown option '--bogus' (see --help)"},
+      {{"-h"}, "unknown option '-h' (see --help)"},
+      {{"p.OBJ", "--input"}, "--input needs a value"},
+      {{"--trace=yes", "p.OBJ"}, "--trace takes no value"},
+      {{"--max-steps", "0", "p.OBJ"}, "--max-steps needs a whole number from 1, not '0'"},
+      {{"--max-steps", "-5", "p.OBJ"}, "--max-steps needs a whole number from 1, not '-5'"},
+      {{"--max-steps", "1e6", "p.OBJ"}, "--max-steps needs a whole number from 1, not '1e6'"},
+      {{"--max-steps", "9999999999999999999", "p.OBJ"},
+       "--max-steps needs a whole number from 1, not '9999999999999999999'"},
+      {{"--dump=", "p.OBJ"}, "--dump needs a file name"},
+      {{"--check", "", "p.OBJ"}, "--check needs a file name"},
+      {{"a.OBJ", "b.OBJ"}, "one program file to run (--check grades several)"},
+      {{"--json", "a.OBJ"}, "--json goes with --check"},
+      {{"--check", "c.txt"}, "no program file to grade"},
+      {{"--check", "c.txt", "--input", "5", "a.OBJ"}, "--check takes no --input"},
+      {{"--check", "c.txt", "--trace", "a.OBJ"}, "--check takes no --trace"},
+      {{"--check", "c.txt", "--dump", "d.OBJ", "a.OBJ"}, "--check takes no --dump"},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, options, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace veldan::testing

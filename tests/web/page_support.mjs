@@ -1,0 +1,270 @@
+// What the browser tests share: a static server for the built page on 127.0.0.1,
+// headless Chromium, the page's screen read back as text, reverse video and cursor, the
+// start-up screen as it must appear (tests/start_screen.txt, which the terminal tests
+// read too), and where boxes and fields stand.
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const sourceDir = path.resolve(here, "../..");
+// The built page (the web preset) and where the tests leave what they make.
+export const webDir = process.env.VELDAN_WEB_DIR || path.join(sourceDir, "build-web");
+export const artifactsDir =
+    process.env.VELDAN_WEB_ARTIFACTS || path.join(sourceDir, "build-web-artifacts");
+const chromiumPath = process.env.VELDAN_CHROMIUM || "/usr/bin/chromium";
+
+// ---- The page on a static server ----------------------------------------------------------
+
+const kTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+};
+
+// Serves the files of `dir` on 127.0.0.1 at a free port; resolves to the server, whose
+// `url` is the page's address.
+export function serve(dir = webDir) {
+  const root = path.resolve(dir);
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = path.join(root, name === "/" ? "index.html" : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
+      "Cache-Control": "no-store",
+    });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      server.url = `http://127.0.0.1:${server.address().port}/`;
+      resolve(server);
+    });
+  });
+}
+
+// ---- The browser ----------------------------------------------------------------------------
+
+// Headless Chromium with a fresh profile, kept off the network.
+export async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "veldan-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    userDataDir: profile,
+    args: [
+      "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    ],
+  });
+  browser.profile = profile;
+  return browser;
+}
+
+export async function closeBrowser(browser) {
+  await browser.close();
+  fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 10 });
+}
+
+// A page in a browser context of its own (its own storage, kept across reloads), with
+// its errors collected in page.errors.
+export async function openPage(browser, url, { width = 1000, height = 620 } = {}) {
+  for (const old of browser.browserContexts()) {
+    if (old === browser.defaultBrowserContext()) continue;
+    await old.close();
+  }
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.setViewport({ width, height });
+  await page.goto(url);
+  return page;
+}
+
+// ---- Reading the screen back ----------------------------------------------------------------
+
+// The 25 rows of the screen as text, the reverse-video map of each ('#' for a reverse
+// cell), the cursor (the cell marked as such), and the program's state (loading,
+// running, waiting, ended).
+export function readScreen(page) {
+  return page.$eval("#screen", (screen) => {
+    const rows = [];
+    const reverse = [];
+    let cursor = null;
+    screen.querySelectorAll(".row").forEach((row, index) => {
+      let text = "";
+      let map = "";
+      for (const node of row.childNodes) {
+        const cells = Array.from(node.textContent);
+        const isElement = node.nodeType === Node.ELEMENT_NODE;
+        if (isElement && node.classList.contains("cursor")) {
+          cursor = { row: index + 1, column: Array.from(text).length + 1 };
+        }
+        text += node.textContent;
+        map += (isElement && node.classList.contains("reverse") ? "#" : " ").repeat(cells.length);
+      }
+      rows.push(text);
+      reverse.push(map);
+    });
+    return { rows, reverse, cursor, state: screen.dataset.state };
+  });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Reads the screen until `ready` holds for it; returns the last screen read. Gives up
+// after `limitMs`, returning the screen as it then is.
+export async function waitForScreen(page, ready, limitMs = 20000) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const screen = await readScreen(page);
+    if (ready(screen) || Date.now() > deadline) return screen;
+    await sleep(20);
+  }
+}
+
+export const waitForState = (page, state, limitMs) =>
+  waitForScreen(page, (screen) => screen.state === state, limitMs);
+
+// ---- Pictures of the screen ------------------------------------------------------------------
+
+export const pad = (text) => text + " ".repeat(Math.max(0, 80 - Array.from(text).length));
+
+// Rows of the start-up screen, their reverse video and the cursor, from the file that
+// the terminal tests read.
+export function startPicture() {
+  const lines = fs.readFileSync(path.join(sourceDir, "tests/start_screen.txt"), "utf8")
+      .split("\n");
+  while (lines[0].startsWith("//")) lines.shift();
+  const [row, column] = lines[50].split(" ").map(Number);
+  return {
+    rows: lines.slice(0, 25).map(pad),
+    reverse: lines.slice(25, 50).map(pad),
+    cursor: { row, column },
+  };
+}
+
+export const boxRow = (n) => 2 * Math.floor(n / 10) + 3;
+export const markerColumn = (n) => 7 * (n % 10) + 6;
+export const numberColumn = (n) => 7 * (n % 10) + 7;
+export const kFieldRow = 23;
+export const kInputColumn = 14;
+export const kOutputColumn = 28;
+export const kPCColumn = 42;
+export const kACColumn = 56;
+// Where the cursor stands after anything that moves the marker: just after the PC field.
+export const kAfterPC = { row: kFieldRow, column: kPCColumn + 4 };
+
+// Writes `text` into `picture` from (row, column) on, one character a cell.
+export function put(picture, row, column, text, reverseVideo = false) {
+  const cells = Array.from(picture.rows[row - 1]);
+  const map = Array.from(picture.reverse[row - 1]);
+  Array.from(text).forEach((ch, i) => {
+    cells[column - 1 + i] = ch;
+    map[column - 1 + i] = reverseVideo ? "#" : " ";
+  });
+  picture.rows[row - 1] = cells.join("");
+  picture.reverse[row - 1] = map.join("");
+}
+
+// Box n shows `four` (its four number cells).
+export const putBox = (picture, n, four) => put(picture, boxRow(n), numberColumn(n), four);
+
+// The marker moves from box `from` to box `to`.
+export function moveMarker(picture, from, to) {
+  put(picture, boxRow(from), markerColumn(from), " ");
+  put(picture, boxRow(to), markerColumn(to), ">", true);
+}
+
+// The cells of box or field text on the screen: four cells from (row, column).
+export const cells = (screen, row, column, count = 4) =>
+  Array.from(screen.rows[row - 1]).slice(column - 1, column - 1 + count).join("");
+export const boxText = (screen, n) => cells(screen, boxRow(n), numberColumn(n));
+
+// Waits until the screen is `picture`; resolves to the screen as last read.
+export const waitForPicture = (page, picture, limitMs) =>
+  waitForScreen(page, (screen) => samePicture(screen, picture), limitMs);
+
+export function samePicture(screen, picture) {
+  return JSON.stringify({ rows: screen.rows, reverse: screen.reverse, cursor: screen.cursor }) ===
+         JSON.stringify({ rows: picture.rows, reverse: picture.reverse, cursor: picture.cursor });
+}
+
+// Only what a picture holds, for comparing with assert.deepEqual.
+export const pictureOf = (screen) =>
+  ({ rows: screen.rows, reverse: screen.reverse, cursor: screen.cursor });
+
+// ---- Program files ---------------------------------------------------------------------------
+
+// A program file as Save writes it: each value right-aligned in four characters, CR LF.
+export function programText(values) {
+  let text = "";
+  for (let k = 0; k < 100; ++k) text += String(values[k] || 0).padStart(4, " ") + "\r\n";
+  return text;
+}
+
+// Opens `file` from the computer through the page's control and stores it as number n;
+// resolves to the message the page shows.
+export async function storeFile(page, file, n) {
+  const input = await page.$("#open-file");
+  await input.uploadFile(file);
+  await page.$eval("#open-number", (field, value) => { field.value = value; }, String(n));
+  await page.$eval("#status", (status) => { status.textContent = ""; });
+  await page.click("#open-store");
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+  const message = await page.$eval("#status", (status) => status.textContent);
+  await page.focus("#screen");
+  return message;
+}
+
+// Downloads stored file `name` through the page's control into `dir`; resolves to its bytes.
+export async function downloadFile(browser, page, name, dir) {
+  const session = await browser.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", {
+    behavior: "allow",
+    downloadPath: dir,
+    browserContextId: page.browserContext().id,
+  });
+  await page.select("#stored", name);
+  await page.click("#download");
+  const file = path.join(dir, name);
+  for (let i = 0; i < 500 && !fs.existsSync(file); ++i) await sleep(20);
+  await session.detach();
+  return fs.readFileSync(file);
+}
+
+// ---- CPU ------------------------------------------------------------------------------------
+
+// CPU seconds used so far by the processes of the browser (user and system time).
+export function browserCpuSeconds(browser) {
+  const root = browser.process().pid;
+  const children = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      children.set(Number(entry), { parent: Number(fields[1]),
+                                    cpu: (Number(fields[11]) + Number(fields[12])) / 100 });
+    } catch {
+      // the process has ended meanwhile
+    }
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = children.get(p)?.parent ?? 0) if (p === root) return true;
+    return false;
+  };
+  let total = 0;
+  for (const [pid, process] of children) if (inTree(pid)) total += process.cpu;
+  return total;
+}
