@@ -2,20 +2,27 @@
 # Installs the Debian packages that VELDAN needs, when any is missing. As root it installs
 # them; otherwise it prints the one command that would.
 #
-#   ./setup.sh          what building and running the simulator needs
-#   ./setup.sh --test   and what the tests, the benchmarks, the fuzzers and the web page
-#                       (Emscripten, headless Chromium, Node.js) need, with the npm
-#                       packages of the browser tests in tests/web/node_modules
+#   ./setup.sh            what building and running the simulator needs
+#   ./setup.sh --package  and what building its Debian package needs (cpack -G DEB)
+#   ./setup.sh --test     and what the tests, the benchmarks, the fuzzers, the test of the
+#                         Debian package and the web page (Emscripten, headless Chromium,
+#                         Node.js) need, with the npm packages of the browser tests in
+#                         tests/web/node_modules
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build pkgconf libncurses-dev)
+# dpkg-shlibdeps (in dpkg-dev) finds the package's library dependencies, among the files
+# that file(1) tells are binaries.
+package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
+               "${package_packages[@]}" lintian groff-base
                emscripten node-acorn chromium)
 
 web=0
 case "${1:-}" in
   "") ;;
+  --package) packages+=("${package_packages[@]}") ;;
   --test)
     packages+=("${test_packages[@]}")
     web=1
@@ -23,7 +30,7 @@ case "${1:-}" in
     # already (NodeSource's nodejs package does, and rules out Debian's npm package).
     if ! command -v npm > /dev/null; then packages+=(nodejs npm); fi
     ;;
-  *) echo "usage: ./setup.sh [--test]" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh [--package | --test]" >&2; exit 2 ;;
 esac
 
 missing=()
