@@ -5,12 +5,14 @@
 #   core        the machine core without a screen
 #   simulator   the simulator's run loop with the screen model, headless
 #   exact       the same for a program holding a value outside -999..9999
-#   live        veldan in a pseudo-terminal read by a terminal emulator (wall time)
+#   live        veldan in a pseudo-terminal read by a terminal emulator (wall time, best
+#               of 3)
 #   runner      veldan-run on the program, as a whole process (CPU time, best of 5;
 #               the wall time is printed beside it)
 #
-# Each round measures the baseline and every path; a path's ratio is its time per step
-# over the baseline's of the same round. Prints every round, then the least and greatest
+# Each round measures the baseline and every path (veldan_bench takes the fastest of five
+# repetitions of each); a path's ratio is its time per step over the baseline's of the
+# same round. Prints every round, then the least and greatest
 # ratio of each path, and what the live program wrote to the terminal and spent idle.
 #
 #   bench/e2e-timing.sh [ROUNDS]     (3 rounds unless told)
@@ -55,8 +57,13 @@ runner_ns() {
 for round in $(seq "$rounds"); do
   bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
   baseline=$(awk '$1 == "BM_Baseline" {print $2}' <<<"$bench")
-  live=$(build-bench/bench/veldan_e2e_timing --gtest_brief=1)
-  live_ns=$(awk '$1 == "live" && $3 == "ns/step" {print $2}' <<<"$live")
+  # The live program three times over; the fastest counts, as for the benchmarks.
+  live_ns=""
+  for _ in 1 2 3; do
+    run=$(build-bench/bench/veldan_e2e_timing --gtest_brief=1)
+    ns=$(awk '$1 == "live" && $3 == "ns/step" {print $2}' <<<"$run")
+    if [ -z "$live_ns" ] || awk "BEGIN{exit !($ns < $live_ns)}"; then live_ns=$ns; live=$run; fi
+  done
   echo "== round $round: baseline $baseline ns/step"
   for entry in core:BM_Core simulator:BM_Simulator exact:BM_ExactPath; do
     path=${entry%%:*}

@@ -228,24 +228,30 @@ void BM_ExactPath(benchmark::State& state) {
   RunSimulator(state, WideCountdown(), RunDrawing::kAuto);
 }
 
-BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Core)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Simulator)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WriteThrough)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ExactPath)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Each path five times over: the ratios take the fastest, as other work on the machine
+// only ever slows a run down.
+BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_Core)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_Simulator)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_WriteThrough)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_ExactPath)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-// The console report, and then each path's nanoseconds per step and ratio to the
-// baseline.
+// The console report, and then each path's nanoseconds per step (its fastest repetition)
+// and ratio to the baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto steps = run.counters.find("steps");
-      if (run.error_occurred || steps == run.counters.end() || steps->second.value == 0) continue;
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || steps == run.counters.end() ||
+          steps->second.value == 0) {
+        continue;
+      }
       // The CPU time of all iterations, over the steps of all iterations.
       const double ns = run.cpu_accumulated_time * 1e9 / steps->second.value;
-      per_step_[run.run_name.function_name] = ns;
+      auto [entry, added] = per_step_.emplace(run.run_name.function_name, ns);
+      if (!added && ns < entry->second) entry->second = ns;
     }
   }
   void Finalize() override {
