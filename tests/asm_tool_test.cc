@@ -1,9 +1,6 @@
 // veldan-asm as a process: the files it writes and leaves alone, what it prints on
 // standard output and standard error, and its exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,17 +12,12 @@
 #include "base/version.h"
 #include "files/program_format.h"
 #include "machine/instruction_set.h"
+#include "process.h"
 
 namespace veldan::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-  int status = -1;  // the exit status; -1 when the process did not exit by itself
-  std::string out;
-  std::string err;
-};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,34 +38,8 @@ class AsmToolTest : public ::testing::Test {
     if (!root.empty()) fs::remove_all(root);
   }
 
-  ToolRun Run(const std::vector<std::string>& args) {
-    const fs::path out = root / "stdout";
-    const fs::path err = root / "stderr";
-    std::vector<char*> argv;
-    std::string binary = VELDAN_ASM_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    ToolRun run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out_fd < 0 || err_fd < 0 || ::chdir(work.c_str()) != 0 || ::dup2(out_fd, 1) < 0 ||
-          ::dup2(err_fd, 2) < 0) {
-        ::_exit(127);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
+  ProcessResult Run(const std::vector<std::string>& args) {
+    return RunProcess(VELDAN_ASM_BINARY, args, "", work.string());
   }
 
   void Write(const std::string& name, const std::string& bytes) {
@@ -114,7 +80,7 @@ std::string AddProgram() {
 
 TEST_F(AsmToolTest, WritesTheProgramUnderTheSourceNameWithObj) {
   Write("add.vas", kAddSource);
-  const ToolRun run = Run({"add.vas"});
+  const ProcessResult run = Run({"add.vas"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -139,7 +105,7 @@ TEST_F(AsmToolTest, WritesWhereDashOSaysReplacingAnEarlierFile) {
   fs::create_directory(work / "out");
   Write("add.vas", kAddSource);
   Write("out/12.OBJ", "an earlier file\r\n");
-  const ToolRun run = Run({"-o", "out/12.OBJ", "add.vas"});
+  const ProcessResult run = Run({"-o", "out/12.OBJ", "add.vas"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Read("out/12.OBJ"), AddProgram());
@@ -149,7 +115,7 @@ TEST_F(AsmToolTest, WritesWhereDashOSaysReplacingAnEarlierFile) {
 TEST_F(AsmToolTest, ASourceWithErrorsWritesNothingAndReportsThemAll) {
   Write("add.vas", "  INP a\n  FOO\n  JMP nowhere\n  INP 100\na: DAT 0\n");
   Write("add.OBJ", "an earlier file\r\n");
-  const ToolRun run = Run({"add.vas"});
+  const ProcessResult run = Run({"add.vas"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -164,7 +130,7 @@ TEST_F(AsmToolTest, ASourceWithErrorsWritesNothingAndReportsThemAll) {
 TEST_F(AsmToolTest, NamesTheSourceAsGivenInItsErrors) {
   fs::create_directory(work / "lab");
   Write("lab/one.vas", "HLT 5\n");
-  const ToolRun run = Run({"lab/one.vas"});
+  const ProcessResult run = Run({"lab/one.vas"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "lab/one.vas:1:5: error: HLT takes no operand\n"
@@ -211,7 +177,7 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
   const std::set<std::string> before = Listing();
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.err);
-    const ToolRun run = Run(c.args);
+    const ProcessResult run = Run(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
@@ -222,7 +188,7 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
 
 TEST_F(AsmToolTest, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
-    const ToolRun help = Run({"add.vas", option});
+    const ProcessResult help = Run({"add.vas", option});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: veldan-asm SOURCE [-o FILE]\n")) << help.out;
@@ -230,7 +196,7 @@ TEST_F(AsmToolTest, HelpAndVersionGoToStandardOutput) {
       EXPECT_NE(help.out.find(instruction.mnemonic), std::string::npos) << instruction.mnemonic;
     }
   }
-  const ToolRun version = Run({"--version"});
+  const ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.out, "veldan-asm " + std::string(kVersion) + "\n");
@@ -239,7 +205,7 @@ TEST_F(AsmToolTest, HelpAndVersionGoToStandardOutput) {
 
 TEST_F(AsmToolTest, DisassemblesToStandardOutput) {
   Write("7.OBJ", AddProgram());
-  const ToolRun run = Run({"-d", "7.OBJ"});
+  const ProcessResult run = Run({"-d", "7.OBJ"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
@@ -259,7 +225,7 @@ TEST_F(AsmToolTest, RefusesToListValuesNoSourceCanWrite) {
   words[5] = 10000;
   words[60] = -1000;
   Write("big.OBJ", ProgramText(words));
-  const ToolRun run = Run({"big.OBJ", "-d"});
+  const ProcessResult run = Run({"big.OBJ", "-d"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -278,12 +244,12 @@ TEST_F(AsmToolTest, EveryExampleListsBackToTheSameFile) {
     SCOPED_TRACE(source.string());
     EXPECT_TRUE(fs::exists(fs::path(source).replace_extension(".cases")));
 
-    const ToolRun first = Run({source.string(), "-o", "first.OBJ"});
+    const ProcessResult first = Run({source.string(), "-o", "first.OBJ"});
     ASSERT_EQ(first.status, 0) << first.err;
-    const ToolRun listing = Run({"-d", "first.OBJ"});
+    const ProcessResult listing = Run({"-d", "first.OBJ"});
     ASSERT_EQ(listing.status, 0) << listing.err;
     Write("listing.vas", listing.out);
-    const ToolRun again = Run({"listing.vas", "-o", "again.OBJ"});
+    const ProcessResult again = Run({"listing.vas", "-o", "again.OBJ"});
     ASSERT_EQ(again.status, 0) << again.err << listing.out;
     EXPECT_EQ(Read("again.OBJ"), Read("first.OBJ"));
     EXPECT_EQ(Read("first.OBJ").size(), 600u);

@@ -2,17 +2,8 @@
 // error and exit status, with program files and case files in a scratch directory.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,104 +14,18 @@
 #include "base/version.h"
 #include "files/program_format.h"
 #include "json_reader.h"
-
-extern char** environ;
+#include "process.h"
 
 namespace veldan::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Finished {
-  int status = -1;  // the exit status; -1 when the process did not exit by itself
-  std::string out;
-  std::string err;
-};
-
 // Runs veldan-run with `args`, in `directory` unless it is "", with `input` on its
-// standard input, and collects what it writes until it ends.
-Finished RunVeldanRun(const std::vector<std::string>& args, const std::string& input = "",
-                      const std::string& directory = "") {
-  Finished finished;
-  // A child that ends without reading all its input must not end the test.
-  ::signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return finished;
-  }
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  if (!directory.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::string program = VELDAN_RUN_BINARY;
-  std::vector<char*> argv{program.data()};
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "posix_spawn: " << std::strerror(spawned);
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(err[0]);
-    return finished;
-  }
-
-  std::size_t written = 0;
-  int to_child = in[1];
-  if (input.empty()) {
-    ::close(to_child);
-    to_child = -1;
-  }
-  bool out_open = true, err_open = true;
-  while (out_open || err_open) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
-    if (!out_open) fds[0].fd = -1;
-    if (!err_open) fds[1].fd = -1;
-    if (::poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    char buffer[4096];
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].revents == 0) continue;
-      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (k == 0 ? finished.out : finished.err).append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        (k == 0 ? out_open : err_open) = false;
-      }
-    }
-    if (to_child >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EINTR && errno != EAGAIN) written = input.size();
-      if (written == input.size()) {
-        ::close(to_child);
-        to_child = -1;
-      }
-    }
-  }
-  if (to_child >= 0) ::close(to_child);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) {
-    finished.status = WEXITSTATUS(status);
-  } else {
-    ADD_FAILURE() << "veldan-run did not exit by itself: " << status;
-  }
-  return finished;
+// standard input.
+ProcessResult RunVeldanRun(const std::vector<std::string>& args, const std::string& input = "",
+                           const std::string& directory = "") {
+  return RunProcess(VELDAN_RUN_BINARY, args, input, directory);
 }
 
 ProgramWords Program(const std::map<int, int>& boxes) {
@@ -251,7 +156,7 @@ TEST_F(RunnerProcessTest, EachInstructionItsOutputsStatusAndStop) {
     const std::string program = WriteProgram("p.OBJ", c.boxes);
     std::vector<std::string> args{"--input", c.input, program};
     if (c.max_steps != nullptr) args.insert(args.begin(), {"--max-steps", c.max_steps});
-    const Finished run = RunVeldanRun(args);
+    const ProcessResult run = RunVeldanRun(args);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, std::string("veldan-run: ") + c.err + "\n");
@@ -275,7 +180,7 @@ TEST_F(RunnerProcessTest, OverflowStopsWithTheSimulatorsMessage) {
   const char* addresses[] = {"0001:0002", "0002:0002", "0003:0001",
                              "0004:0001", "0005:0000", "0006:0000"};
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const Finished run = RunVeldanRun({"--input=", WriteProgram("p.OBJ", cases[k].boxes)});
+    const ProcessResult run = RunVeldanRun({"--input=", WriteProgram("p.OBJ", cases[k].boxes)});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("veldan-run: ") + cases[k].err + at + addresses[k] + "\n");
@@ -289,7 +194,7 @@ const std::map<int, int> kEcho = {{0, 110}, {1, 210}, {2, 700}};
 
 TEST_F(RunnerProcessTest, StandardInputGivesNumbersApartByBlanksCommasAndLineEnds) {
   const std::string program = WriteProgram("echo.OBJ", kEcho);
-  Finished run = RunVeldanRun({program}, "5 7,\n-3\r\n ,, 0009\n");
+  ProcessResult run = RunVeldanRun({program}, "5 7,\n-3\r\n ,, 0009\n");
   EXPECT_EQ(run.out, "5\n7\n-3\n9\n");
   EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.err, "veldan-run: box 0, step 13: out of input\n");
@@ -311,7 +216,7 @@ TEST_F(RunnerProcessTest, StandardInputGivesNumbersApartByBlanksCommasAndLineEnd
 
 TEST_F(RunnerProcessTest, AProgramThatNeverHaltsStopsAtTheDefaultLimit) {
   // INC 10, JMP 0: counts for ever.
-  const Finished run = RunVeldanRun({WriteProgram("loop.OBJ", {{0, 1210}, {1, 700}})});
+  const ProcessResult run = RunVeldanRun({WriteProgram("loop.OBJ", {{0, 1210}, {1, 700}})});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "veldan-run: box 0, step 10000000: stopped by the step limit\n");
@@ -319,7 +224,7 @@ TEST_F(RunnerProcessTest, AProgramThatNeverHaltsStopsAtTheDefaultLimit) {
 
 TEST_F(RunnerProcessTest, TraceGoesToStandardErrorAndOutputsStayAlone) {
   const std::string program = WriteProgram("t.OBJ", {{0, 110}, {1, 210}, {2, 850}, {50, 2}});
-  const Finished run = RunVeldanRun({"--trace", "--input", "42", program});
+  const ProcessResult run = RunVeldanRun({"--trace", "--input", "42", program});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "42\n");
   EXPECT_EQ(run.err,
@@ -335,7 +240,7 @@ TEST_F(RunnerProcessTest, DumpWritesTheFinalMemoryAsAProgramFile) {
   const std::map<int, int> boxes = {{0, 110}, {1, 1211}, {2, 7}, {11, 20000}};
   const std::string program = WriteProgram("d.OBJ", boxes);
   const std::string dump = (dir / "after.OBJ").string();
-  Finished run = RunVeldanRun({"--input", "-5", "--dump", dump, program});
+  ProcessResult run = RunVeldanRun({"--input", "-5", "--dump", dump, program});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "veldan-run: box 2, step 3: word 7 is no instruction\n");
   std::map<int, int> after = boxes;
@@ -375,12 +280,12 @@ TEST_F(RunnerProcessTest, FilesThatCannotBeReadAreNamedWithTheReadersMessage) {
   };
   for (const Case& c : cases) {
     const std::string path = Write(c.name, c.bytes);
-    const Finished run = RunVeldanRun({path});
+    const ProcessResult run = RunVeldanRun({path});
     EXPECT_EQ(run.status, 2) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_EQ(run.err, "veldan-run: " + path + ": " + c.message + "\n");
   }
-  Finished run = RunVeldanRun({(dir / "absent.OBJ").string()});
+  ProcessResult run = RunVeldanRun({(dir / "absent.OBJ").string()});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: " + (dir / "absent.OBJ").string() + ": File not found\n");
   run = RunVeldanRun({dir.string()});
@@ -395,7 +300,7 @@ TEST_F(RunnerProcessTest, FilesThatCannotBeReadAreNamedWithTheReadersMessage) {
 }
 
 TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
-  Finished run = RunVeldanRun({"--help"});
+  ProcessResult run = RunVeldanRun({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
@@ -449,7 +354,7 @@ TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
   const std::string right = WriteProgram("right.OBJ", kSum);
   const std::string wrong = WriteProgram("wrong.OBJ", WrongSum());
 
-  Finished run = RunVeldanRun({"--check", cases, right});
+  ProcessResult run = RunVeldanRun({"--check", cases, right});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "PASS sums three\nPASS a lone zero\n" + right + ": 2 passed, 0 failed\n");
@@ -475,7 +380,7 @@ TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
 TEST_F(RunnerProcessTest, CheckStopsAProgramThatNeverHaltsAtTheLimit) {
   const std::string cases = Write("c.cases", "case halts\noutput 1\ncase loops\nstop limit\n");
   const std::string program = WriteProgram("loop.OBJ", {{0, 700}});
-  const Finished run = RunVeldanRun({"--max-steps", "1000", "--check", cases, program});
+  const ProcessResult run = RunVeldanRun({"--max-steps", "1000", "--check", cases, program});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "FAIL halts: stopped by the step limit at box 0\nPASS loops\n" + program +
                          ": 1 passed, 1 failed\n");
@@ -485,7 +390,7 @@ TEST_F(RunnerProcessTest, CheckRejectsABadCaseFileWithTheLineOfEachFault) {
   const std::string cases =
       Write("bad.cases", "case one\ninptu 5\ninput 10000\noutput 12\ncase one\nstop soon\n");
   const std::string program = WriteProgram("p.OBJ", kSum);
-  Finished run = RunVeldanRun({"--check", cases, program});
+  ProcessResult run = RunVeldanRun({"--check", cases, program});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, cases + ":2: unknown directive 'inptu'\n" + cases +
@@ -509,7 +414,7 @@ TEST_F(RunnerProcessTest, CheckWithJsonPrintsOneDocumentThatReadsBack) {
   const std::string right = WriteProgram("right.OBJ", kSum);
   const std::string wrong = WriteProgram("wrong.OBJ", WrongSum());
   const std::string absent = (dir / "absent.OBJ").string();
-  const Finished run = RunVeldanRun({"--json", "--check", cases, right, wrong, absent});
+  const ProcessResult run = RunVeldanRun({"--json", "--check", cases, right, wrong, absent});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");
   const std::optional<Json> json = JsonReader::Parse(run.out);
@@ -536,7 +441,7 @@ TEST_F(RunnerProcessTest, CheckWithJsonPrintsOneDocumentThatReadsBack) {
 }
 
 TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommand) {
-  const Finished run = RunVeldanRun({"--check", "examples/grading/sum.cases",
+  const ProcessResult run = RunVeldanRun({"--check", "examples/grading/sum.cases",
                                      "examples/grading/students/alice.OBJ",
                                      "examples/grading/students/bob.OBJ"},
                                     "", VELDAN_SOURCE_DIR);
