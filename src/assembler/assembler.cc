@@ -60,7 +60,13 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-std::string Quote(std::string_view text) { return "'" + Shown(text) + "'"; }
+// Built piece by piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
+std::string Quote(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += Shown(text);
+  quoted += '\'';
+  return quoted;
+}
 
 // The directives: statements of the assembler that are no instruction of the machine.
 constexpr std::string_view kData = "DAT";

@@ -85,7 +85,13 @@ int Failed(std::ostream& err, std::string_view message) {
   return kToolFailed;
 }
 
-std::string Quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+// Built piece by piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
+std::string Quoted(std::string_view path) {
+  std::string quoted(1, '\'');
+  quoted += path;
+  quoted += '\'';
+  return quoted;
+}
 
 // Reads the whole file at `path`; on failure reports it and returns nothing.
 std::optional<std::string> ReadWhole(std::string_view path, std::ostream& err) {
