@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,50 +11,32 @@
 #include "files/program_format.h"
 #include "machine/instruction_set.h"
 #include "process.h"
+#include "scratch_directory.h"
 
 namespace veldan::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A scratch directory `work` to run veldan-asm in, with its output kept beside it.
+// A scratch directory `work` to run veldan-asm in.
 class AsmToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "veldan-asm-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    work = root / "work";
-    fs::create_directory(work);
-  }
-  void TearDown() override {
-    if (!root.empty()) fs::remove_all(root);
-  }
-
   ProcessResult Run(const std::vector<std::string>& args) {
-    return RunProcess(VELDAN_ASM_BINARY, args, "", work.string());
+    return RunProcess(VELDAN_ASM_BINARY, args, "", work.path());
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(work / name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) { return ReadAll(work / name); }
+  void Write(const std::string& name, const std::string& bytes) { work.Write(name, bytes); }
+  std::string Read(const std::string& name) { return work.Read(name); }
   // Every file and directory under `work`, by its path there.
   std::set<std::string> Listing() {
     std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(work)) {
-      names.insert(fs::relative(entry.path(), work).string());
+    for (const auto& entry : fs::recursive_directory_iterator(work.path())) {
+      names.insert(fs::relative(entry.path(), work.path()).string());
     }
     return names;
   }
 
-  fs::path root;
-  fs::path work;
+  ScratchDirectory work;
 };
 
 const char kAddSource[] =
@@ -89,7 +69,7 @@ TEST_F(AsmToolTest, WritesTheProgramUnderTheSourceNameWithObj) {
 }
 
 TEST_F(AsmToolTest, TheDefaultNameKeepsTheDirectoryAndReplacesOnlyTheLastExtension) {
-  fs::create_directory(work / "lab.1");
+  fs::create_directory(work.File("lab.1"));
   Write("lab.1/sum.v2.vas", kAddSource);
   Write("lab.1/plain", kAddSource);
   Write("-dash.vas", kAddSource);
@@ -102,7 +82,7 @@ TEST_F(AsmToolTest, TheDefaultNameKeepsTheDirectoryAndReplacesOnlyTheLastExtensi
 }
 
 TEST_F(AsmToolTest, WritesWhereDashOSaysReplacingAnEarlierFile) {
-  fs::create_directory(work / "out");
+  fs::create_directory(work.File("out"));
   Write("add.vas", kAddSource);
   Write("out/12.OBJ", "an earlier file\r\n");
   const ProcessResult run = Run({"-o", "out/12.OBJ", "add.vas"});
@@ -128,7 +108,7 @@ TEST_F(AsmToolTest, ASourceWithErrorsWritesNothingAndReportsThemAll) {
 }
 
 TEST_F(AsmToolTest, NamesTheSourceAsGivenInItsErrors) {
-  fs::create_directory(work / "lab");
+  fs::create_directory(work.File("lab"));
   Write("lab/one.vas", "HLT 5\n");
   const ProcessResult run = Run({"lab/one.vas"});
   EXPECT_EQ(run.status, 1);
@@ -146,7 +126,7 @@ struct FailureCase {
 TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
   Write("add.vas", kAddSource);
   Write("p.OBJ", AddProgram());
-  fs::create_directory(work / "sub");
+  fs::create_directory(work.File("sub"));
   const std::string help = " (see veldan-asm --help)\n";
   const FailureCase cases[] = {
       {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': no such file\n"},

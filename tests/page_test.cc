@@ -1,17 +1,16 @@
 // The web page's own rules, natively: what each key event of the browser means to the
 // program, and the program files that the page stores and offers for download.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "command/command_loop.h"
 #include "command/machine_view.h"
 #include "files/program_disk.h"
 #include "headless.h"
+#include "scratch_directory.h"
 #include "web/page_files.h"
 #include "web/page_keys.h"
 
@@ -90,32 +89,21 @@ TEST(PageFiles, OnlyTheNamesSaveGivesAreProgramFiles) {
   for (const Case& c : cases) EXPECT_EQ(ProgramFileNumber(c.name), c.number) << c.name;
 }
 
+// Program files stored into a scratch directory, as the page stores them into its own.
 class PageFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "veldan-page-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path dir;
+  ScratchDirectory dir;
 };
 
 TEST_F(PageFilesTest, AStoredFileLoadsWithLAsUsual) {
   // Written by hand, not by Save: several numbers a line, none right-aligned.
   std::string bytes = "105,7 -3\r\n";
   for (int line = 0; line < 97; ++line) bytes += "0\r\n";
-  EXPECT_EQ(StoreProgramFile(dir.string(), 12, bytes), "");
-  EXPECT_EQ(ReadFile("12.OBJ"), bytes);
+  EXPECT_EQ(StoreProgramFile(dir.path(), 12, bytes), "");
+  EXPECT_EQ(dir.Read("12.OBJ"), bytes);
 
   Headless h;
-  h.sim.ProgramDirectory = dir.string();
+  h.sim.ProgramDirectory = dir.path();
   ResetMachine(h.sim);
   h.keys.Type("L12\r");
   ASSERT_THROW(CommandLoop(h.sim), KeysExhausted);
@@ -125,26 +113,24 @@ TEST_F(PageFilesTest, AStoredFileLoadsWithLAsUsual) {
 }
 
 TEST_F(PageFilesTest, StoringReplacesTheFileOfThatNumberWhole) {
-  ASSERT_EQ(StoreProgramFile(dir.string(), 7, std::string(1000, 'x')), "");
-  ASSERT_EQ(StoreProgramFile(dir.string(), 7, "5\r\n"), "");
-  EXPECT_EQ(ReadFile("7.OBJ"), "5\r\n");
+  ASSERT_EQ(StoreProgramFile(dir.path(), 7, std::string(1000, 'x')), "");
+  ASSERT_EQ(StoreProgramFile(dir.path(), 7, "5\r\n"), "");
+  EXPECT_EQ(dir.Read("7.OBJ"), "5\r\n");
   // Nothing but the file itself is left in the directory.
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"7.OBJ"});
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"7.OBJ"});
 }
 
 TEST_F(PageFilesTest, RefusesWhatNoFileNumberOrLoadWouldTake) {
-  EXPECT_EQ(StoreProgramFile(dir.string(), 0, "1"), "A file number is 1 to 9999.");
-  EXPECT_EQ(StoreProgramFile(dir.string(), 10000, "1"), "A file number is 1 to 9999.");
-  EXPECT_EQ(StoreProgramFile(dir.string(), 5, std::string(kMaxProgramFileBytes + 1, '0')),
+  EXPECT_EQ(StoreProgramFile(dir.path(), 0, "1"), "A file number is 1 to 9999.");
+  EXPECT_EQ(StoreProgramFile(dir.path(), 10000, "1"), "A file number is 1 to 9999.");
+  EXPECT_EQ(StoreProgramFile(dir.path(), 5, std::string(kMaxProgramFileBytes + 1, '0')),
             "This file is too large for a program file.");
-  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(PageFilesTest, AFailureOfTheDiskIsReportedAsLoadAndSaveReportIt) {
-  fs::create_directory(dir / "3.OBJ");  // a directory cannot be replaced by a file
-  EXPECT_EQ(StoreProgramFile(dir.string(), 3, "1"), "Path/File access error");
+  fs::create_directory(dir.File("3.OBJ"));  // a directory cannot be replaced by a file
+  EXPECT_EQ(StoreProgramFile(dir.path(), 3, "1"), "Path/File access error");
 }
 
 }  // namespace

@@ -2,11 +2,6 @@
 // error and exit status, with program files and case files in a scratch directory.
 #include <gtest/gtest.h>
 
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,11 +10,10 @@
 #include "files/program_format.h"
 #include "json_reader.h"
 #include "process.h"
+#include "scratch_directory.h"
 
 namespace veldan::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Runs veldan-run with `args`, in `directory` unless it is "", with `input` on its
 // standard input.
@@ -34,35 +28,16 @@ ProgramWords Program(const std::map<int, int>& boxes) {
   return words;
 }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 constexpr const char* kOverflowText =
     "Overflow in line No line number in module VELDAN   at address ";
 
 class RunnerProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "veldan-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-
-  // Writes `bytes` to the file `name` in the scratch directory; returns its path.
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  }
   std::string WriteProgram(const std::string& name, const std::map<int, int>& boxes) {
-    return Write(name, ProgramText(Program(boxes)));
+    return dir.Write(name, ProgramText(Program(boxes)));
   }
 
-  fs::path dir;
+  ScratchDirectory dir;
 };
 
 // ---- Each instruction, run from box 00 ------------------------------------------------
@@ -239,29 +214,26 @@ TEST_F(RunnerProcessTest, TraceGoesToStandardErrorAndOutputsStayAlone) {
 TEST_F(RunnerProcessTest, DumpWritesTheFinalMemoryAsAProgramFile) {
   const std::map<int, int> boxes = {{0, 110}, {1, 1211}, {2, 7}, {11, 20000}};
   const std::string program = WriteProgram("d.OBJ", boxes);
-  const std::string dump = (dir / "after.OBJ").string();
+  const std::string dump = dir.File("after.OBJ");
   ProcessResult run = RunVeldanRun({"--input", "-5", "--dump", dump, program});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "veldan-run: box 2, step 3: word 7 is no instruction\n");
   std::map<int, int> after = boxes;
   after[10] = -5;
   after[11] = 20001;
-  EXPECT_EQ(ReadWhole(dump), ProgramText(Program(after)));
+  EXPECT_EQ(dir.Read("after.OBJ"), ProgramText(Program(after)));
 
   // An earlier file is replaced; a file in a missing directory is a file error.
   run = RunVeldanRun({"--input", "6", "--dump", dump, program});
   after[10] = 6;
-  EXPECT_EQ(ReadWhole(dump), ProgramText(Program(after)));
-  const std::string nowhere = (dir / "no" / "x.OBJ").string();
+  EXPECT_EQ(dir.Read("after.OBJ"), ProgramText(Program(after)));
+  const std::string nowhere = dir.File("no/x.OBJ");
   run = RunVeldanRun({"--input", "6", "--dump", nowhere, program});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: box 2, step 3: word 7 is no instruction\n"
                      "veldan-run: " + nowhere + ": Path/File access error\n");
   // Nothing but the two program files and the dump was ever left in the directory.
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"after.OBJ", "d.OBJ"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"after.OBJ", "d.OBJ"}));
 }
 
 // ---- The command line and files that cannot be read ----------------------------------
@@ -279,22 +251,22 @@ TEST_F(RunnerProcessTest, FilesThatCannotBeReadAreNamedWithTheReadersMessage) {
       {"wide.OBJ", "40000\r\n", "Overflow"},
   };
   for (const Case& c : cases) {
-    const std::string path = Write(c.name, c.bytes);
+    const std::string path = dir.Write(c.name, c.bytes);
     const ProcessResult run = RunVeldanRun({path});
     EXPECT_EQ(run.status, 2) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_EQ(run.err, "veldan-run: " + path + ": " + c.message + "\n");
   }
-  ProcessResult run = RunVeldanRun({(dir / "absent.OBJ").string()});
+  ProcessResult run = RunVeldanRun({dir.File("absent.OBJ")});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "veldan-run: " + (dir / "absent.OBJ").string() + ": File not found\n");
-  run = RunVeldanRun({dir.string()});
+  EXPECT_EQ(run.err, "veldan-run: " + dir.File("absent.OBJ") + ": File not found\n");
+  run = RunVeldanRun({dir.path()});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "veldan-run: " + dir.string() + ": Path/File access error\n");
+  EXPECT_EQ(run.err, "veldan-run: " + dir.path() + ": Path/File access error\n");
   // A file that is not the Save layout but holds 100 numbers is read as Load reads it.
   std::string loose = "110, 210 0,";
   for (int k = 3; k < 100; ++k) loose += "0,";
-  run = RunVeldanRun({"--input", "3", Write("loose.OBJ", loose)});
+  run = RunVeldanRun({"--input", "3", dir.Write("loose.OBJ", loose)});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3\n");
 }
@@ -350,7 +322,7 @@ constexpr const char* kSumCases =
     "ac 0\n";
 
 TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
-  const std::string cases = Write("sum.cases", kSumCases);
+  const std::string cases = dir.Write("sum.cases", kSumCases);
   const std::string right = WriteProgram("right.OBJ", kSum);
   const std::string wrong = WriteProgram("wrong.OBJ", WrongSum());
 
@@ -369,7 +341,7 @@ TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
                 "PASS sums three\nPASS a lone zero\n" + right + ": 2 passed, 0 failed\n");
 
   // A file that cannot be read is reported, and the others are graded all the same.
-  const std::string absent = (dir / "absent.OBJ").string();
+  const std::string absent = dir.File("absent.OBJ");
   run = RunVeldanRun({"--check", cases, absent, right});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");
@@ -378,7 +350,7 @@ TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
 }
 
 TEST_F(RunnerProcessTest, CheckStopsAProgramThatNeverHaltsAtTheLimit) {
-  const std::string cases = Write("c.cases", "case halts\noutput 1\ncase loops\nstop limit\n");
+  const std::string cases = dir.Write("c.cases", "case halts\noutput 1\ncase loops\nstop limit\n");
   const std::string program = WriteProgram("loop.OBJ", {{0, 700}});
   const ProcessResult run = RunVeldanRun({"--max-steps", "1000", "--check", cases, program});
   EXPECT_EQ(run.status, 1);
@@ -388,7 +360,7 @@ TEST_F(RunnerProcessTest, CheckStopsAProgramThatNeverHaltsAtTheLimit) {
 
 TEST_F(RunnerProcessTest, CheckRejectsABadCaseFileWithTheLineOfEachFault) {
   const std::string cases =
-      Write("bad.cases", "case one\ninptu 5\ninput 10000\noutput 12\ncase one\nstop soon\n");
+      dir.Write("bad.cases", "case one\ninptu 5\ninput 10000\noutput 12\ncase one\nstop soon\n");
   const std::string program = WriteProgram("p.OBJ", kSum);
   ProcessResult run = RunVeldanRun({"--check", cases, program});
   EXPECT_EQ(run.status, 2);
@@ -398,22 +370,22 @@ TEST_F(RunnerProcessTest, CheckRejectsABadCaseFileWithTheLineOfEachFault) {
                          ":5: case 'one' is already named on line 1\n" + cases +
                          ":6: stop takes one of halt, machine, limit, overflow, input\n");
 
-  const std::string empty = Write("empty.cases", "# nothing yet\n");
+  const std::string empty = dir.Write("empty.cases", "# nothing yet\n");
   run = RunVeldanRun({"--check", empty, program});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, empty + ": no case in the file\n");
 
-  run = RunVeldanRun({"--check", (dir / "none.cases").string(), program});
+  run = RunVeldanRun({"--check", dir.File("none.cases"), program});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "veldan-run: " + (dir / "none.cases").string() + ": File not found\n");
+  EXPECT_EQ(run.err, "veldan-run: " + dir.File("none.cases") + ": File not found\n");
 }
 
 TEST_F(RunnerProcessTest, CheckWithJsonPrintsOneDocumentThatReadsBack) {
-  const std::string cases = Write("sum.cases", kSumCases);
+  const std::string cases = dir.Write("sum.cases", kSumCases);
   const std::string right = WriteProgram("right.OBJ", kSum);
   const std::string wrong = WriteProgram("wrong.OBJ", WrongSum());
-  const std::string absent = (dir / "absent.OBJ").string();
+  const std::string absent = dir.File("absent.OBJ");
   const ProcessResult run = RunVeldanRun({"--json", "--check", cases, right, wrong, absent});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
-#include <system_error>
 
 namespace veldan::e2e {
 
@@ -191,39 +188,6 @@ std::size_t LeftAlternateScreenAt(const TerminalHarness& h) {
 ::testing::AssertionResult StartEndlessLoop(TerminalHarness& h) {
   h.Send("1250\r700\rR");
   return h.WaitFor([&] { return BoxText(h, 50) != "   0"; }, "box 50 to count");
-}
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = ::testing::TempDir() + "veldan_e2e_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << pattern;
-  }
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDirectory::Names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void ScratchDirectory::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "cannot write " << File(name);
-}
-
-std::string ScratchDirectory::Read(std::string_view name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 Launch VeldanIn(const ScratchDirectory& directory) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scratch_directory.h"
 #include "terminal_harness.h"
 
 namespace veldan::e2e {
@@ -108,25 +109,7 @@ inline bool LeftTheAlternateScreen(const TerminalHarness& h) {
 // Types 00: INC 50, 01: JMP 00 and runs it; returns once box 50 has begun to count.
 ::testing::AssertionResult StartEndlessLoop(TerminalHarness& h);
 
-// A fresh directory under the test's temporary directory, removed with everything in it.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // The names in the directory, sorted.
-  std::vector<std::string> Names() const;
-  void Write(std::string_view name, std::string_view bytes) const;
-  // The whole file; "" when it cannot be read.
-  std::string Read(std::string_view name) const;
-
- private:
-  std::string path_;
-};
+using testing::ScratchDirectory;
 
 // veldan in `directory`, in a UTF-8 locale.
 Launch VeldanIn(const ScratchDirectory& directory);
