@@ -1,10 +1,8 @@
 // The web page's own rules, natively: what each key event of the browser means to the
-// program, and the program files that the page stores and offers for download.
+// program, and which files from the computer the page stores as program files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "command/command_loop.h"
 #include "command/machine_view.h"
@@ -16,8 +14,6 @@
 
 namespace veldan::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(PageKeys, MapEachKeyOfThePage) {
   using Kind = PageKey::Kind;
@@ -89,48 +85,71 @@ TEST(PageFiles, OnlyTheNamesSaveGivesAreProgramFiles) {
   for (const Case& c : cases) EXPECT_EQ(ProgramFileNumber(c.name), c.number) << c.name;
 }
 
-// Program files stored into a scratch directory, as the page stores them into its own.
+// A file from the computer is read as Load reads it before the page stores it: what the
+// check accepts, L loads the same; what it refuses, Load refuses.
 class PageFilesTest : public ::testing::Test {
  protected:
   ScratchDirectory dir;
 };
 
-TEST_F(PageFilesTest, AStoredFileLoadsWithLAsUsual) {
+TEST_F(PageFilesTest, WhatTheCheckAcceptsLLoadsTheSame) {
   // Written by hand, not by Save: several numbers a line, none right-aligned.
   std::string bytes = "105,7 -3\r\n";
   for (int line = 0; line < 97; ++line) bytes += "0\r\n";
-  EXPECT_EQ(StoreProgramFile(dir.path(), 12, bytes), "");
-  EXPECT_EQ(dir.Read("12.OBJ"), bytes);
+  bytes += "40000\r\n";  // after the 100th number: never read
+  ProgramWords words{};
+  ASSERT_EQ(CheckProgramFile(bytes, words), "");
+  EXPECT_EQ(words[0], 105);
+  EXPECT_EQ(words[1], 7);
+  EXPECT_EQ(words[2], -3);
 
   Headless h;
   h.sim.ProgramDirectory = dir.path();
+  dir.Write("12.OBJ", bytes);
   ResetMachine(h.sim);
   h.keys.Type("L12\r");
   ASSERT_THROW(CommandLoop(h.sim), KeysExhausted);
-  EXPECT_EQ(h.Number(0), " 105");
-  EXPECT_EQ(h.Number(1), "   7");
-  EXPECT_EQ(h.Number(2), "  -3");
+  for (int k = 0; k < kBoxCount; ++k) {
+    EXPECT_EQ(h.sim.machine.Memory[static_cast<std::size_t>(k)],
+              words[static_cast<std::size_t>(k)]) << "box " << k;
+  }
 }
 
-TEST_F(PageFilesTest, StoringReplacesTheFileOfThatNumberWhole) {
-  ASSERT_EQ(StoreProgramFile(dir.path(), 7, std::string(1000, 'x')), "");
-  ASSERT_EQ(StoreProgramFile(dir.path(), 7, "5\r\n"), "");
-  EXPECT_EQ(dir.Read("7.OBJ"), "5\r\n");
-  // Nothing but the file itself is left in the directory.
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"7.OBJ"});
-}
-
-TEST_F(PageFilesTest, RefusesWhatNoFileNumberOrLoadWouldTake) {
-  EXPECT_EQ(StoreProgramFile(dir.path(), 0, "1"), "A file number is 1 to 9999.");
-  EXPECT_EQ(StoreProgramFile(dir.path(), 10000, "1"), "A file number is 1 to 9999.");
-  EXPECT_EQ(StoreProgramFile(dir.path(), 5, std::string(kMaxProgramFileBytes + 1, '0')),
-            "This file is too large for a program file.");
-  EXPECT_TRUE(dir.Names().empty());
-}
-
-TEST_F(PageFilesTest, AFailureOfTheDiskIsReportedAsLoadAndSaveReportIt) {
-  fs::create_directory(dir.File("3.OBJ"));  // a directory cannot be replaced by a file
-  EXPECT_EQ(StoreProgramFile(dir.path(), 3, "1"), "Path/File access error");
+TEST_F(PageFilesTest, RefusesWhatLoadRefusesWithLoadsMessage) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const std::string zeros = [] {
+    std::string text;
+    for (int line = 0; line < 100; ++line) text += "0\r\n";
+    return text;
+  }();
+  const Case cases[] = {
+      {"empty", "", "No program in the file"},
+      {"one byte", "5", "No program in the file"},
+      {"two numbers only", "5\r\n6\r\n", "Input past end of file"},
+      {"binary", std::string("\x7f" "ELF\0\0\x01\x02", 8), "Input past end of file"},
+      {"a number out of range", "1\r\n40000\r\n" + zeros, "Overflow"},
+      {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'), "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    ProgramWords words{};
+    words[0] = 77;
+    EXPECT_EQ(CheckProgramFile(c.bytes, words), c.message) << c.what;
+    EXPECT_EQ(words[0], 77) << c.what << ": the words are untouched";
+    // Load in the simulator refuses it too: box 00 keeps its number.
+    if (c.bytes.size() > 1 && c.bytes.size() <= kMaxProgramFileBytes) {
+      Headless h;
+      h.sim.ProgramDirectory = dir.path();
+      dir.Write("3.OBJ", c.bytes);
+      ResetMachine(h.sim);
+      h.keys.Type("77\rL3\r");
+      ASSERT_THROW(CommandLoop(h.sim), KeysExhausted);
+      EXPECT_EQ(h.Number(0), "  77") << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,367 +1,476 @@
-// The page around the simulator: its screen of 25 rows of text, its keys, the Break
-// button, the program files kept in the browser's storage, and the end of the program.
-// The simulator itself (veldan.js and veldan.wasm) draws through Module.page and waits on
-// it for the page's events (page_library.js).
+// The page around the simulator: its screen, its keys (only while the screen has the
+// focus), the Break button, the program files in the browser's storage, the recovery
+// copy of the boxes, what a screen reader hears, and the end of the program with a way
+// to start again. The simulator itself (veldan.js and veldan.wasm, loaded last) draws
+// through Module.page and waits on it for the page's events (page_library.js).
 //
 // The screen element tells how the program stands, for people and tests alike:
 //   data-state    loading, running, waiting (for a key), ended
+//   data-command  "yes" while the program waits between two commands
 //   data-wakeups  how often the waiting program was woken by an event
 //   data-turns    how many turns a running program gave the browser
 //   data-bells    how often the bell rang
-"use strict";
 
-(function () {
-  const kRows = 25;
-  const kColumns = 80;
-  // Where the program files live: the browser's storage (IndexedDB), mounted as the
-  // program's current directory.
-  const kFilesDirectory = "/veldan";
+import { ask, showKeys } from "./page_dialogs.js";
+import { FilePanel } from "./page_files_panel.js";
+import { createKeypad } from "./page_keypad.js";
+import { RecoveryCopy, copyTime } from "./page_recovery.js";
+import { Screen } from "./page_screen.js";
+import { Speech } from "./page_speech.js";
+import { ProgramFiles, StorageFull } from "./page_storage.js";
 
-  const screen = document.getElementById("screen");
-  const status = document.getElementById("status");
-  const breakButton = document.getElementById("break");
-  const openForm = document.getElementById("open-form");
-  const openFile = document.getElementById("open-file");
-  const openNumber = document.getElementById("open-number");
-  const openStore = document.getElementById("open-store");
-  const stored = document.getElementById("stored");
-  const downloadButton = document.getElementById("download");
-  const endedPanel = document.getElementById("ended");
-  const endedText = document.getElementById("ended-text");
-  const restartButton = document.getElementById("restart");
+// The program's current directory, which holds its program files.
+const kFilesDirectory = "/veldan";
+const kBoxes = 100;
+// The recovery copy follows a running program's boxes at most this often.
+const kRunNoteMs = 1000;
+// Outputs of a run are told at most this often; the last one always.
+const kOutputSpeechMs = 300;
 
-  const helpMode = new URLSearchParams(location.search).has("help");
+const screenElement = document.getElementById("screen");
+const status = document.getElementById("status");
+const focusHint = document.getElementById("focus-hint");
+const breakButton = document.getElementById("break");
+const restoreButton = document.getElementById("restore");
+const endedPanel = document.getElementById("ended");
+const endedText = document.getElementById("ended-text");
+const restartButton = document.getElementById("restart");
+const reference = document.getElementById("reference");
 
-  // ---- The screen ---------------------------------------------------------------------
+let helpMode = new URLSearchParams(location.search).has("help");
+document.body.classList.toggle("help", helpMode);
+reference.hidden = !helpMode;
 
-  const rowElements = [];
-  const rowText = [];     // what each row shows: 80 characters
-  const rowReverse = [];  // and which of them in reverse video: '#' for those
-  for (let row = 0; row < kRows; ++row) {
-    const element = document.createElement("div");
-    element.className = "row";
-    screen.appendChild(element);
-    rowElements.push(element);
-    rowText.push(" ".repeat(kColumns));
-    rowReverse.push(" ".repeat(kColumns));
+const screen = new Screen(screenElement);
+const speech = new Speech(document.getElementById("speech"));
+const recovery = new RecoveryCopy();
+let files = null;  // ProgramFiles, once the program's file system is there
+
+// A message on the status line, and for screen readers.
+function tell(message) {
+  flushOutput();
+  status.textContent = message;
+  speech.say(message);
+}
+
+function say(message) {
+  flushOutput();
+  speech.say(message);
+}
+
+const sameWords = (a, b) => a.length === b.length && a.every((word, i) => word === b[i]);
+const allZero = (words) => words.every((word) => word === 0);
+const boxName = (n) => "box " + String(n).padStart(2, "0");
+
+// ---- The program ------------------------------------------------------------------------
+
+// Calls `use` with a copy of `text` in the program's memory. The program's functions are
+// called directly: Module.ccall would wait for the sleeping program to finish.
+function withText(text, use) {
+  const size = Module.lengthBytesUTF8(text) + 1;
+  const pointer = Module._malloc(size);
+  Module.stringToUTF8(text, pointer, size);
+  try {
+    return use(pointer);
+  } finally {
+    Module._free(pointer);
   }
-  let cursor = { row: 1, column: 1 };
+}
 
-  // One element a row: runs of cells in one video, and the cursor's cell on its own.
-  function renderRow(row) {
-    const cells = Array.from(rowText[row - 1]);
-    const reverse = rowReverse[row - 1];
-    const cursorColumn = cursor.row === row ? cursor.column : 0;
-    const element = rowElements[row - 1];
-    element.textContent = "";
-    let start = 0;
-    for (let column = 1; column <= kColumns; ++column) {
-      const last = column === kColumns;
-      const breaksHere = last || reverse[column] !== reverse[start] ||
-                         column === cursorColumn || column + 1 === cursorColumn;
-      if (!breaksHere) continue;
-      const text = cells.slice(start, column).join("");
-      const isReverse = reverse[start] === "#";
-      const isCursor = start + 1 === cursorColumn;
-      if (isReverse || isCursor) {
-        const span = document.createElement("span");
-        span.textContent = text;
-        if (isReverse) span.classList.add("reverse");
-        if (isCursor) span.classList.add("cursor");
-        element.appendChild(span);
-      } else {
-        element.appendChild(document.createTextNode(text));
-      }
-      start = column;
-    }
-  }
+const program = {
+  terminal: 0,      // the program's terminal, while the simulator runs
+  boxesAt: 0,       // where its 100 boxes are (16-bit words)
+  wakeUp: null,     // resumes the program waiting for an event
+  atCommand: false, // whether it waits between two commands
+  // The most bytes of a file that Load reads.
+  get largestFile() {
+    return Module._veldan_page_largest_file();
+  },
 
-  // The largest font that shows all 80 x 25 cells in the space above the controls, in
-  // whole pixels, with rows of whole pixels: so every row starts on a pixel, and the
-  // lines of the frame join.
-  const kRowHeight = 1.1;  // in ems
-  function fitScreen() {
-    const stage = screen.parentElement;
-    const probe = document.createElement("span");
-    probe.textContent = "─".repeat(kColumns);
-    probe.style.cssText = "position:absolute;visibility:hidden;white-space:pre;font-size:100px";
-    probe.style.fontFamily = getComputedStyle(screen).fontFamily;
-    document.body.appendChild(probe);
-    const cellWidth = probe.getBoundingClientRect().width / kColumns / 100;
-    probe.remove();
-    const size = Math.floor(Math.min(stage.clientWidth / (kColumns * cellWidth),
-                                     stage.clientHeight / (kRows * kRowHeight)));
-    const fontSize = Math.max(4, size);
-    screen.style.fontSize = fontSize + "px";
-    screen.style.setProperty("--row-height", Math.floor(fontSize * kRowHeight) + "px");
-  }
-  // Again whenever the space changes: the window, or the controls taking more lines.
-  new ResizeObserver(fitScreen).observe(screen.parentElement);
-  if (document.fonts) document.fonts.ready.then(fitScreen);
+  // The 100 boxes as they stand, or null before the simulator has started.
+  boxes() {
+    if (!this.boxesAt) return null;
+    const start = this.boxesAt >> 1;
+    return Array.from(Module.HEAP16.subarray(start, start + kBoxes));
+  },
 
-  // ---- The bell ---------------------------------------------------------------------------
-
-  let audio = null;
-  let bells = 0;
-  function bell() {
-    screen.dataset.bells = String(++bells);
-    screen.classList.add("bell");
-    setTimeout(() => screen.classList.remove("bell"), 120);
+  // What Load would make of `bytes`: { words } or { message }.
+  check(bytes) {
+    const size = Math.max(bytes.length, 1);
+    const buffer = Module._malloc(size + 2 * kBoxes + 128);
+    if (buffer === 0) return { message: "Device I/O error" };
     try {
-      audio = audio || new AudioContext();
-      if (audio.state !== "running") return;  // no sound before the user's first key
-      const tone = audio.createOscillator();
-      const volume = audio.createGain();
-      tone.type = "square";
-      tone.frequency.value = 800;
-      volume.gain.value = 0.05;
-      tone.connect(volume).connect(audio.destination);
-      tone.start();
-      tone.stop(audio.currentTime + 0.12);
-    } catch (error) {
-      // No sound on this browser: the flash is the bell.
-    }
-  }
-
-  // ---- Keys and turns -------------------------------------------------------------------
-
-  let terminal = 0;     // the program's terminal, while the program runs
-  let wakeUp = null;    // resumes the program waiting for an event
-  screen.dataset.wakeups = "0";
-  screen.dataset.turns = "0";
-
-  function wake() {
-    if (wakeUp === null) return;
-    const resume = wakeUp;
-    wakeUp = null;
-    screen.dataset.wakeups = String(Number(screen.dataset.wakeups) + 1);
-    screen.dataset.state = "running";
-    resume();
-  }
-
-  // Keys typed into the page's own fields are theirs.
-  function isFieldKey(event) {
-    const target = event.target;
-    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
-           target instanceof HTMLTextAreaElement;
-  }
-
-  // Calls `use` with a copy of `text` in the program's memory. The program's functions are
-  // called directly: Module.ccall would wait for the sleeping program to finish.
-  function withText(text, use) {
-    const size = Module.lengthBytesUTF8(text) + 1;
-    const pointer = Module._malloc(size);
-    Module.stringToUTF8(text, pointer, size);
-    try {
-      return use(pointer);
+      Module.HEAPU8.set(bytes, buffer);
+      const words = buffer + size + (size & 1);
+      const message = words + 2 * kBoxes;
+      const ok = Module._veldan_page_check_program(buffer, bytes.length, words, message, 128);
+      if (!ok) return { message: Module.UTF8ToString(message) };
+      return { words: Array.from(Module.HEAP16.subarray(words >> 1, (words >> 1) + kBoxes)) };
     } finally {
-      Module._free(pointer);
+      Module._free(buffer);
     }
-  }
+  },
 
-  document.addEventListener("keydown", (event) => {
-    if (terminal === 0 || isFieldKey(event) || event.isComposing) return;
-    const taken = withText(event.key, (name) => Module._veldan_page_key(
-        terminal, name, event.ctrlKey, event.altKey, event.metaKey));
-    if (!taken) return;
+  // Passes on a key as the browser names it; whether the program takes it.
+  key(name, ctrl = false, alt = false, meta = false) {
+    if (this.terminal === 0) return false;
+    const taken = withText(name, (pointer) =>
+        Module._veldan_page_key(this.terminal, pointer, ctrl, alt, meta));
+    if (taken) wake();
+    return taken !== 0;
+  },
+
+  typeKeys(names) {
+    for (const name of names) this.key(name);
+  },
+
+  focusScreen() {
+    screenElement.focus();
+  },
+};
+
+// Resumes the program once its files are those of the storage: no other tab has
+// changed them since they were last read, or they have been read afresh.
+function resumeFresh(resume) {
+  if (!files || files.isCurrent()) resume();
+  else files.refresh().then(resume, resume);
+}
+
+function setState(state) {
+  screenElement.dataset.state = state;
+}
+
+function wake() {
+  if (program.wakeUp === null) return;
+  const resume = program.wakeUp;
+  program.wakeUp = null;
+  program.atCommand = false;
+  screenElement.dataset.command = "";
+  screenElement.dataset.wakeups = String(Number(screenElement.dataset.wakeups) + 1);
+  setState("running");
+  resumeFresh(resume);
+}
+
+// A running program's turn of the browser: the next task after the events waiting now.
+const turns = new MessageChannel();
+let turnDone = null;
+turns.port1.onmessage = () => {
+  const resume = turnDone;
+  turnDone = null;
+  resumeFresh(resume);
+};
+
+// ---- Keys -------------------------------------------------------------------------------
+
+function hasSelection() {
+  const selection = getSelection();
+  return selection !== null && !selection.isCollapsed && selection.toString() !== "";
+}
+
+// Keys go to the simulator only while its screen has the focus: everywhere else they are
+// the page's and the browser's (Enter and Space on a button press it).
+document.addEventListener("keydown", (event) => {
+  if (event.target !== screenElement || event.isComposing) return;
+  const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+  if (plain && event.key === "?") {
     event.preventDefault();
-    if (audio && audio.state === "suspended") audio.resume();
+    showKeys();
+    return;
+  }
+  // With text selected, Ctrl+C copies it, as anywhere else.
+  if (event.ctrlKey && (event.key === "c" || event.key === "C") && hasSelection()) return;
+  if (!program.key(event.key, event.ctrlKey, event.altKey, event.metaKey)) return;
+  event.preventDefault();
+  screen.allowSound();
+});
+
+function showFocus() {
+  focusHint.textContent = document.activeElement === screenElement ?
+      "Keys go to the simulator while its screen has the focus (outlined); Tab moves on " +
+      "to the controls." :
+      "Keys go to the simulator only while its screen has the focus: click the screen or " +
+      "Tab to it.";
+}
+screenElement.addEventListener("focus", showFocus);
+screenElement.addEventListener("blur", showFocus);
+screenElement.addEventListener("mousedown", () => screenElement.focus());
+showFocus();
+
+createKeypad(document.getElementById("keypad"), (key) => program.key(key));
+
+breakButton.addEventListener("click", () => {
+  if (program.terminal !== 0) {
+    Module._veldan_page_break(program.terminal);
     wake();
-  });
-
-  breakButton.addEventListener("click", () => {
-    if (terminal !== 0) {
-      Module._veldan_page_break(terminal);
-      wake();
-    }
-    screen.focus();
-  });
-
-  // A running program's turn of the browser: the next task after the events waiting now.
-  const turns = new MessageChannel();
-  let turnDone = null;
-  turns.port1.onmessage = () => {
-    const resume = turnDone;
-    turnDone = null;
-    resume();
-  };
-
-  // ---- Program files --------------------------------------------------------------------
-
-  function programFiles() {
-    return Module.FS.readdir(kFilesDirectory)
-        .map((name) => ({ name, number: withText(name, Module._veldan_page_program_number) }))
-        .filter((file) => file.number > 0)
-        .sort((a, b) => a.number - b.number);
   }
+  screenElement.focus();
+});
 
-  // The list of stored files, when it has changed.
-  function refreshStored() {
-    const names = programFiles().map((file) => file.name);
-    const shown = Array.from(stored.options, (option) => option.value);
-    if (names.join("/") === shown.join("/")) return;
-    const chosen = stored.value;
-    stored.textContent = "";
-    for (const name of names) {
-      const option = document.createElement("option");
-      option.value = option.textContent = name;
-      stored.appendChild(option);
-    }
-    if (chosen) stored.value = chosen;
-    downloadButton.disabled = stored.options.length === 0;
-  }
+// ---- What a screen reader hears ---------------------------------------------------------
 
-  openFile.addEventListener("change", () => {
-    const file = openFile.files[0];
-    const match = file && /^0*([1-9][0-9]{0,3})\.obj$/i.exec(file.name);
-    if (match) openNumber.value = match[1];
+let inputSaid = false;   // the INP prompt now showing has been told
+let lastOutput = "";     // the output field as last told
+let outputDue = "";      // an output not yet told
+let outputTimer = 0;
+let outputToldAt = -Infinity;
+
+function flushOutput() {
+  if (outputTimer) clearTimeout(outputTimer);
+  outputTimer = 0;
+  if (!outputDue) return;
+  speech.say("output " + outputDue);
+  outputDue = "";
+  outputToldAt = performance.now();
+}
+
+// The output field has been drawn: a new output is told, a run's at a readable pace.
+function noteOutput() {
+  const output = screen.output();
+  if (output === lastOutput) return;
+  lastOutput = output;
+  if (!output) return;
+  outputDue = output;
+  const wait = outputToldAt + kOutputSpeechMs - performance.now();
+  if (wait <= 0) flushOutput();
+  else if (!outputTimer) outputTimer = setTimeout(flushOutput, wait);
+}
+
+const kStops = [
+  (box, ac) => `One step: PC ${box}, AC ${ac}.`,
+  (box, ac) => `The run was stopped by a key at ${box}, AC ${ac}.`,
+  (box, ac) => `Halt at ${box}, AC ${ac}.`,
+  (box, ac) => `The run stopped at ${box}, AC ${ac}.`,
+];
+
+// ---- Saved or not -----------------------------------------------------------------------
+
+let savedBoxes = null;  // the boxes as the last Save wrote them or the last Load read them
+let loadRead = null;    // a Load that has read its file: { name, bytes }, until it is done
+
+// Whether the boxes hold anything that neither the last Save nor the last Load has.
+function unsaved() {
+  const boxes = program.boxes();
+  return boxes !== null && !allZero(boxes) && !(savedBoxes && sameWords(boxes, savedBoxes));
+}
+
+function noteSave(name, done) {
+  const before = savedBoxes;
+  savedBoxes = program.boxes();
+  done.then(() => tell(`Saved as ${name}.`), (error) => {
+    savedBoxes = before;
+    screen.bell();
+    tell(error instanceof StorageFull ?
+        `Not saved: the browser's storage for this page is full, and ${name} is as it ` +
+        `was. Download and delete stored files you no longer need, then save again.` :
+        `Not saved: ${name} could not be kept (${error.message}).`);
   });
+}
 
-  let storing = 0;  // the number of the file being stored, until the program has stored it
-  openForm.addEventListener("submit", async (event) => {
+// A Load has ended: what it did, on the status line.
+function settleLoad() {
+  if (!loadRead) return;
+  const { name, bytes } = loadRead;
+  loadRead = null;
+  if (!bytes) {
+    tell(`Load: there is no file ${name}.`);
+    return;
+  }
+  const read = program.check(bytes);
+  if (read.message) {
+    tell(`Load: ${name}: ${read.message}.`);
+    return;
+  }
+  const boxes = program.boxes();
+  if (boxes && sameWords(boxes, read.words)) {
+    savedBoxes = boxes;
+    tell(`Loaded ${name}.`);
+  }
+}
+
+window.addEventListener("beforeunload", (event) => {
+  recovery.note(program.boxes());
+  if (unsaved() || (files && files.pending > 0)) {
     event.preventDefault();
-    const file = openFile.files[0];
-    const number = Number(openNumber.value);
-    if (terminal === 0 || storing !== 0) return;
-    if (!file) {
-      status.textContent = "Choose a program file first.";
-      return;
-    }
-    if (!Number.isInteger(number) || number < 1 || number > 9999) {
-      status.textContent = "Give the file a number from 1 to 9999.";
-      return;
-    }
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const buffer = Module._malloc(Math.max(bytes.length, 1));
-    if (buffer === 0) {
-      status.textContent = "This file is too large for a program file.";
-      return;
-    }
-    Module.HEAPU8.set(bytes, buffer);
-    storing = number;
-    openStore.disabled = true;
-    Module._veldan_page_store(terminal, number, buffer, bytes.length);
-    Module._free(buffer);
-    wake();
-  });
-
-  // The program has carried out the request to store a file.
-  function storeDone(message) {
-    const number = storing;
-    storing = 0;
-    openStore.disabled = false;
-    refreshStored();
-    if (message) {
-      status.textContent = message;
-      return;
-    }
-    stored.value = number + ".OBJ";
-    status.textContent = "Stored as " + number + ".OBJ: press L, type " + number +
-                         " and Enter to load it.";
-    screen.focus();
+    event.returnValue = "";
   }
+});
+window.addEventListener("pagehide", () => recovery.note(program.boxes()));
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden") recovery.note(program.boxes());
+});
 
-  downloadButton.addEventListener("click", () => {
-    const name = stored.value;
-    if (!name) return;
-    const bytes = Module.FS.readFile(kFilesDirectory + "/" + name);
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    screen.focus();
-  });
+// ---- The recovery copy ------------------------------------------------------------------
 
-  // Before the program starts: the browser's storage mounted as the current directory,
-  // with what it kept from earlier visits. The program's fsync of a file it writes copies
-  // the file to the storage (IDBFS), so a saved program is kept at once. Where the browser
-  // offers no storage, the files last as long as the page.
-  function mountFiles() {
+let offered = null;  // the copy offered with the Restore button
+let lastRunNote = 0;
+
+function offerRecovery() {
+  offered = recovery.offer();
+  restoreButton.hidden = offered === null;
+  if (offered) restoreButton.textContent = "Restore the boxes from " + copyTime(offered.time);
+}
+
+restoreButton.addEventListener("click", async () => {
+  const copy = offered;
+  if (!copy || !program.atCommand) return;
+  const when = copyTime(copy.time);
+  if (unsaved() && !await ask(
+      `Replace the boxes you have now, which no Save has kept, with those from ${when}?`,
+      "Restore")) {
+    restoreButton.focus();
+    return;
+  }
+  if (!program.atCommand || offered !== copy) return;
+  const buffer = Module._malloc(2 * kBoxes);
+  Module.HEAP16.set(copy.words, buffer >> 1);
+  Module._veldan_page_load_boxes(program.terminal, buffer);
+  Module._free(buffer);
+  offered = null;
+  restoreButton.hidden = true;
+  wake();
+  tell(`Restored the boxes from ${when}.`);
+  screenElement.focus();
+});
+
+// ---- The end ----------------------------------------------------------------------------
+
+const kEnds = [
+  "The help text. Start the simulator:",
+  "The program has ended.",
+  "The program stopped on an error.",
+  "The program was stopped by Break.",
+];
+let restart = null;  // starts the program again
+
+restartButton.addEventListener("click", () => {
+  if (restart === null) return;
+  if (helpMode) {
+    helpMode = false;
+    history.replaceState(null, "", location.pathname);
+    document.body.classList.remove("help");
+    reference.hidden = true;
+  }
+  endedPanel.hidden = true;
+  screenElement.classList.remove("ended");
+  setState("loading");
+  const resume = restart;
+  restart = null;
+  resumeFresh(resume);
+});
+
+// ---- Controls that follow the program -----------------------------------------------------
+
+const panel = new FilePanel(program, tell);
+
+function updateControls() {
+  const waiting = program.wakeUp !== null;
+  // Break while a program runs or waits for INP; not while it waits for a command.
+  breakButton.disabled = program.terminal === 0 || (waiting && !screen.inputWaiting());
+  restoreButton.disabled = !program.atCommand;
+  panel.update();
+}
+
+// ---- The simulator ----------------------------------------------------------------------
+
+screenElement.dataset.wakeups = "0";
+screenElement.dataset.turns = "0";
+setState("loading");
+
+window.Module = {
+  arguments: helpMode ? ["?"] : [],
+  preRun: [() => {
     const fs = Module.FS;
     fs.mkdir(kFilesDirectory);
-    fs.mount(fs.filesystems.IDBFS, {}, kFilesDirectory);
+    fs.chdir(kFilesDirectory);
+    files = new ProgramFiles(fs, kFilesDirectory,
+                             (name) => withText(name, Module._veldan_page_program_number));
+    files.onSave = noteSave;
+    files.onLoadRead = (name, bytes) => { loadRead = { name, bytes }; };
+    panel.attach(files);
     Module.addRunDependency("veldan-files");
-    fs.syncfs(true, (error) => {
-      if (error) {
-        fs.unmount(kFilesDirectory);
-        fs.mount(fs.filesystems.MEMFS, {}, kFilesDirectory);
-        status.textContent = "This browser keeps no files for this page: " +
-                             "saved programs last only until the page is closed.";
+    files.open().then((kept) => {
+      if (!kept) {
+        tell("This browser keeps no files for this page: saved programs last only until " +
+             "the page is closed.");
       }
-      fs.chdir(kFilesDirectory);
-      refreshStored();
       Module.removeRunDependency("veldan-files");
     });
-  }
-
-  // ---- The end --------------------------------------------------------------------------
-
-  const kEnds = [
-    "The help text. Start the simulator:",
-    "The program has ended.",
-    "The program stopped on an error.",
-    "The program was stopped by Break.",
-  ];
-
-  function ended(how) {
-    terminal = 0;
-    wakeUp = null;
-    breakButton.disabled = true;
-    screen.classList.add("ended");
-    endedText.textContent = kEnds[how] || kEnds[1];
-    restartButton.textContent = helpMode ? "Start" : "Start again";
-    endedPanel.hidden = false;
-    openStore.disabled = true;
-    screen.dataset.state = "ended";
-    restartButton.focus();
-  }
-
-  restartButton.addEventListener("click", () => {
-    location.href = location.pathname;
-  });
-
-  // ---- The simulator ----------------------------------------------------------------------
-
-  window.Module = {
-    arguments: helpMode ? ["?"] : [],
-    preRun: [mountFiles],
-    page: {
-      attach(pointer) {
-        terminal = pointer;
-        screen.dataset.state = "running";
-        screen.focus();
-      },
-      drawRow(row, text, reverse) {
-        rowText[row - 1] = text;
-        rowReverse[row - 1] = reverse;
-        renderRow(row);
-      },
-      moveCursor(row, column) {
-        const old = cursor.row;
-        cursor = { row, column };
-        if (old !== row) renderRow(old);
-        renderRow(row);
-      },
-      bell,
-      waitForEvent(resume) {
-        wakeUp = resume;
-        screen.dataset.state = "waiting";
-        refreshStored();
-      },
-      giveTurn(resume) {
-        screen.dataset.turns = String(Number(screen.dataset.turns) + 1);
-        turnDone = resume;
-        turns.port2.postMessage(null);
-      },
-      stored: storeDone,
-      ended,
+  }],
+  page: {
+    attach(terminal) {
+      program.terminal = terminal;
+      program.boxesAt = 0;
+      savedBoxes = null;
+      lastOutput = "";
+      inputSaid = false;
+      screenElement.classList.remove("ended");
+      endedPanel.hidden = true;
+      setState("running");
+      screenElement.focus();
     },
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-  };
-  screen.dataset.state = "loading";
-  screen.addEventListener("mousedown", () => screen.focus());
-})();
+    boxesAt(pointer) {
+      program.boxesAt = pointer;
+      if (!helpMode) offerRecovery();
+    },
+    drawRow(row, text, reverse) {
+      screen.drawRow(row, text, reverse);
+      if (row === 23) noteOutput();
+    },
+    moveCursor(row, column) {
+      screen.moveCursor(row, column);
+    },
+    bell() {
+      screen.bell();
+    },
+    waitForEvent(resume, atCommand) {
+      program.wakeUp = resume;
+      program.atCommand = atCommand;
+      screenElement.dataset.command = atCommand ? "yes" : "";
+      setState("waiting");
+      const input = screen.inputWaiting();
+      if (input && !inputSaid) say("input: the program waits for a number");
+      inputSaid = input;
+      settleLoad();
+      recovery.note(program.boxes());
+      updateControls();
+    },
+    giveTurn(resume) {
+      screenElement.dataset.turns = String(Number(screenElement.dataset.turns) + 1);
+      breakButton.disabled = false;
+      const now = performance.now();
+      if (now - lastRunNote > kRunNoteMs) {
+        lastRunNote = now;
+        recovery.note(program.boxes());
+      }
+      turnDone = resume;
+      turns.port2.postMessage(null);
+    },
+    stopped(how, pc, ac) {
+      say((kStops[how] || kStops[3])(boxName(pc), ac));
+    },
+    ended(how, resume) {
+      recovery.note(program.boxes());
+      program.terminal = 0;
+      program.wakeUp = null;
+      program.atCommand = false;
+      restart = resume;
+      offered = null;
+      restoreButton.hidden = true;
+      updateControls();
+      screenElement.classList.add("ended");
+      endedText.textContent = kEnds[how] || kEnds[1];
+      restartButton.textContent = helpMode ? "Start" : "Start again";
+      endedPanel.hidden = false;
+      setState("ended");
+      say(endedText.textContent);
+      restartButton.focus();
+    },
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
+
+// The simulator, now that the page is ready for it.
+const simulator = document.createElement("script");
+simulator.src = "veldan.js";
+document.body.appendChild(simulator);

@@ -1,14 +1,15 @@
 #include "web/page_files.h"
 
 #include "files/program_disk.h"
-#include "files/program_format.h"
 
 namespace veldan {
 
-std::string_view StoreProgramFile(const std::string& directory, int n, std::string_view bytes) {
-  if (n < kFirstFileNumber || n > kLastFileNumber) return "A file number is 1 to 9999.";
-  if (bytes.size() > kMaxProgramFileBytes) return "This file is too large for a program file.";
-  return FileErrorMessage(ReplaceFile(directory, ProgramFileName(n), bytes));
+std::string_view CheckProgramFile(std::string_view bytes, ProgramWords& words) {
+  // The limits of LoadProgram and ReadFileBytes: Load beeps at a file of at most one
+  // byte, and refuses to read one larger than kMaxProgramFileBytes.
+  if (bytes.size() <= 1) return "No program in the file";
+  if (bytes.size() > kMaxProgramFileBytes) return FileErrorMessage(FileError::kDeviceIO);
+  return FileErrorMessage(ReadProgram(bytes, words));
 }
 
 int ProgramFileNumber(std::string_view name) {

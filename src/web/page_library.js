@@ -1,9 +1,12 @@
-// The page's side of the terminal (page_terminal.cc): the functions the program calls to
-// draw, ring the bell, wait for the page's events and give the browser a turn. Each one
-// hands over to Module.page, which page.js sets up.
+// The page's side of the program (page_terminal.cc, main.cc): the functions the program
+// calls to draw, ring the bell, wait for the page's events, give the browser a turn and
+// tell what happened. Each one hands over to Module.page, which page.js sets up.
 mergeInto(LibraryManager.library, {
   veldan_page_attach: function (terminal) {
     Module.page.attach(terminal);
+  },
+  veldan_page_boxes: function (memory) {
+    Module.page.boxesAt(memory);
   },
   veldan_page_draw_row: function (row, text, reverse) {
     Module.page.drawRow(row, UTF8ToString(text), UTF8ToString(reverse));
@@ -15,9 +18,9 @@ mergeInto(LibraryManager.library, {
     Module.page.bell();
   },
   // The program sleeps until the page wakes it: no work at all while it waits.
-  veldan_page_wait: function () {
+  veldan_page_wait: function (atCommand) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.waitForEvent(wakeUp);
+      Module.page.waitForEvent(wakeUp, atCommand !== 0);
     });
   },
   veldan_page_yield: function () {
@@ -25,10 +28,13 @@ mergeInto(LibraryManager.library, {
       Module.page.giveTurn(wakeUp);
     });
   },
-  veldan_page_stored: function (message) {
-    Module.page.stored(UTF8ToString(message));
+  veldan_page_stopped: function (how, pc, ac) {
+    Module.page.stopped(how, pc, ac);
   },
+  // The program sleeps with its last screen until the page starts it again.
   veldan_page_ended: function (how) {
-    Module.page.ended(how);
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.ended(how, wakeUp);
+    });
   },
 });

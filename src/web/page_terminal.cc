@@ -1,10 +1,9 @@
 #include "web/page_terminal.h"
 
 #include <algorithm>
-#include <string>
+#include <utility>
 
 #include "base/program_end.h"
-#include "web/page_files.h"
 #include "web/page_keys.h"
 
 // The page's side (page_library.js).
@@ -13,12 +12,11 @@ void veldan_page_attach(veldan::PageTerminal* terminal);
 void veldan_page_draw_row(int row, const char* text, const char* reverse);
 void veldan_page_cursor(int row, int column);
 void veldan_page_bell();
-// Suspend the program until the page has had an event for it (a key, the Break button).
-void veldan_page_wait();
+// Suspend the program until the page has had an event for it (a key, the Break button,
+// boxes to load); `at_command` tells whether the program waits between two commands.
+void veldan_page_wait(int at_command);
 // Suspend the program for one turn of the browser.
 void veldan_page_yield();
-// The outcome of a request to store a file: "" or the message to show.
-void veldan_page_stored(const char* message);
 }
 
 namespace veldan {
@@ -76,10 +74,11 @@ Key PageTerminal::Wait() {
     ServePage();
     if (!keys_.empty()) break;
     if (screen_ != nullptr) Draw(*screen_);
-    veldan_page_wait();
+    veldan_page_wait(at_command_ ? 1 : 0);
   }
   Key key = std::move(keys_.front());
   keys_.pop_front();
+  at_command_ = false;
   turns_.Restart();
   return key;
 }
@@ -92,11 +91,10 @@ void PageTerminal::ServePage() {
     Discard();
     EndProgram(ProgramEnd::Reason::kBreak);
   }
-  if (store_) {
-    StoreRequest request = std::move(*store_);
-    store_.reset();
-    std::string message(StoreProgramFile(".", request.n, request.bytes));
-    veldan_page_stored(message.c_str());
+  if (at_command_ && boxes_) {
+    const ProgramWords words = *boxes_;
+    boxes_.reset();
+    if (load_) load_(words);
   }
 }
 

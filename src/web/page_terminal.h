@@ -2,15 +2,17 @@
 // text and supplies the keys of the page's key events. Waiting for a key suspends the
 // program until the page has an event for it (no polling), and a running program gives
 // the browser a turn every few milliseconds, so that the page stays responsive and draws
-// the run as it goes. page_library.js is the page's side of it.
+// the run as it goes. Between two commands the page may also put a whole program into
+// the boxes (its recovery copy). page_library.js is the page's side of it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "files/program_format.h"
 #include "screen/console.h"
 #include "screen/throttle.h"
 
@@ -42,19 +44,19 @@ class PageTerminal final : public Presenter, public KeySource {
   bool TakeKey(std::string_view name, bool ctrl, bool alt, bool meta);
   // The page's Break button.
   void TakeBreak() { break_ = true; }
-  // The page's request to store `bytes` as program file n (StoreProgramFile), carried out
-  // by the program itself the next time it polls or waits for a key, since writing a file
-  // may suspend it while the browser's storage catches up. The page is told the outcome.
-  void TakeStore(int n, std::string bytes) { store_ = StoreRequest{n, std::move(bytes)}; }
+
+  // Marks the waits for a key that come until the next key as the command loop's own,
+  // between two commands; the page is told which waits those are.
+  void AwaitCommand() { at_command_ = true; }
+  // The page's request to put `words` into the boxes, carried out by `load` (set with
+  // OnLoadBoxes) during the next wait between two commands, never in the middle of one.
+  void TakeBoxes(const ProgramWords& words) { boxes_ = words; }
+  void OnLoadBoxes(std::function<void(const ProgramWords&)> load) { load_ = std::move(load); }
 
  private:
-  struct StoreRequest {
-    int n;
-    std::string bytes;
-  };
-
   void Draw(const Screen& screen);
-  // Ends the program when the break key has come; carries out a request to store a file.
+  // Ends the program when the break key has come; between two commands, carries out a
+  // request to load boxes.
   void ServePage();
 
   const Screen* screen_ = nullptr;  // the model last shown, to draw from on a turn
@@ -65,7 +67,9 @@ class PageTerminal final : public Presenter, public KeySource {
   Throttle turns_;
   std::deque<Key> keys_;
   bool break_ = false;
-  std::optional<StoreRequest> store_;
+  bool at_command_ = false;
+  std::optional<ProgramWords> boxes_;
+  std::function<void(const ProgramWords&)> load_;
 };
 
 }  // namespace veldan

@@ -1,7 +1,9 @@
-// What the browser tests share: a static server for the built page on 127.0.0.1,
-// headless Chromium, the page's screen read back as text, reverse video and cursor, the
-// start-up screen as it must appear (tests/start_screen.txt, which the terminal tests
-// read too), and where boxes and fields stand.
+// What the browser tests share: the page installed as the README serves it, a static
+// server for it on 127.0.0.1, headless Chromium, the page's screen read back as text,
+// reverse video and cursor, the start-up screen as it must appear
+// (tests/start_screen.txt, which the terminal tests read too), and where boxes and
+// fields stand.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -25,6 +27,13 @@ const kTypes = {
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
 };
+
+// Installs the built page into `dir` as the README says (cmake --install); returns the
+// names of the files there.
+export function installPage(dir) {
+  execFileSync("cmake", ["--install", webDir, "--prefix", dir], { stdio: "ignore" });
+  return fs.readdirSync(dir, { recursive: true }).sort();
+}
 
 // Serves the files of `dir` on 127.0.0.1 at a free port; resolves to the server, whose
 // `url` is the page's address.
@@ -76,17 +85,25 @@ export async function closeBrowser(browser) {
 }
 
 // A page in a browser context of its own (its own storage, kept across reloads), with
-// its errors collected in page.errors.
-export async function openPage(browser, url, { width = 1000, height = 620 } = {}) {
+// its errors collected in page.errors. `touch` makes it a phone's: a touch screen and
+// no mouse.
+export async function openPage(browser, url, options = {}) {
   for (const old of browser.browserContexts()) {
     if (old === browser.defaultBrowserContext()) continue;
     await old.close();
   }
   const context = await browser.createBrowserContext();
+  return openTab(context, url, options);
+}
+
+// Another page in `context`, as a second tab of the same browser.
+export async function openTab(context, url, { width = 1000, height = 620, touch = false,
+                                              javaScript = true } = {}) {
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+  if (!javaScript) await page.setJavaScriptEnabled(false);
   await page.goto(url);
   return page;
 }
@@ -226,6 +243,18 @@ export async function storeFile(page, file, n) {
   await page.focus("#screen");
   return message;
 }
+
+// The status line under the screen once `ready` holds for it (or as it stands after
+// 20 s).
+export async function waitForStatus(page, ready) {
+  const status = () => page.$eval("#status", (line) => line.textContent);
+  for (let i = 0; i < 1000 && !ready(await status()); ++i) await sleep(20);
+  return status();
+}
+
+// What the live region has said, oldest first.
+export const speech = (page) =>
+  page.$$eval("#speech > *", (lines) => lines.map((line) => line.textContent));
 
 // Downloads stored file `name` through the page's control into `dir`; resolves to its bytes.
 export async function downloadFile(browser, page, name, dir) {

@@ -1,0 +1,155 @@
+// The screen of the page: 25 rows of 80 cells as text, the cursor's cell, reverse video,
+// the bell, and the size that shows it whole above the controls. The frame's
+// box-drawing characters are hidden from screen readers, so that a row reads as its
+// numbers. It also reads back what the fields of row 23 show, for the page's
+// announcements.
+
+export const kRows = 25;
+export const kColumns = 80;
+
+// Row 23 of the simulator's screen: the input prompt and the output field.
+const kFieldRow = 23;
+const kPromptColumn = 8;     // "input>", reverse video while INP waits for a number
+const kOutputColumn = 28;    // the last output, four cells or more ("%10000")
+const kOutputEnd = 37;       // the last cell before the label "PC"
+
+const isFrame = (ch) => ch >= "\u2500" && ch <= "\u257f";
+
+// The largest font that shows all 80 x 25 cells in the space inside the screen's parent, in
+// whole pixels, with rows of whole pixels: so every row starts on a pixel, and the lines
+// of the frame join. A row is a little lower than the box-drawing glyphs are high.
+const kRowHeight = 1.1;  // in ems
+
+export class Screen {
+  constructor(element) {
+    this.element = element;
+    this.rows = [];
+    this.text = [];     // what each row shows: 80 characters
+    this.reverse = [];  // and which of them in reverse video: '#' for those
+    for (let row = 0; row < kRows; ++row) {
+      const rowElement = document.createElement("div");
+      rowElement.className = "row";
+      element.appendChild(rowElement);
+      this.rows.push(rowElement);
+      this.text.push(" ".repeat(kColumns));
+      this.reverse.push(" ".repeat(kColumns));
+    }
+    this.cursor = { row: 1, column: 1 };
+    this.bells = 0;
+    this.audio = null;
+    // Again whenever the space changes: the window, or the controls taking more lines.
+    new ResizeObserver(() => this.fit()).observe(element.parentElement);
+    if (document.fonts) document.fonts.ready.then(() => this.fit());
+  }
+
+  drawRow(row, text, reverse) {
+    this.text[row - 1] = text;
+    this.reverse[row - 1] = reverse;
+    this.render(row);
+  }
+
+  moveCursor(row, column) {
+    const old = this.cursor.row;
+    this.cursor = { row, column };
+    if (old !== row) this.render(old);
+    this.render(row);
+  }
+
+  // Columns first..last of a row as text.
+  cells(row, first, last) {
+    return Array.from(this.text[row - 1]).slice(first - 1, last).join("");
+  }
+
+  // Whether INP waits for a number: "input>" in reverse video.
+  inputWaiting() {
+    const end = kPromptColumn + 5;
+    return this.cells(kFieldRow, kPromptColumn, end) === "input>" &&
+           this.reverse[kFieldRow - 1].slice(kPromptColumn - 1, end) === "######";
+  }
+
+  // What the output field shows, without blanks: "" before the first output.
+  output() {
+    return this.cells(kFieldRow, kOutputColumn, kOutputEnd).trim();
+  }
+
+  // One element a row: runs of cells alike (video, frame or not), the cursor's cell on
+  // its own. The frame's runs are hidden from screen readers.
+  render(row) {
+    const cells = Array.from(this.text[row - 1]);
+    const reverse = this.reverse[row - 1];
+    const cursorColumn = this.cursor.row === row ? this.cursor.column : 0;
+    const kind = (column) => (reverse[column - 1] === "#" ? "r" : "n") +
+                             (isFrame(cells[column - 1]) ? "f" : "t");
+    const element = this.rows[row - 1];
+    element.textContent = "";
+    let start = 1;
+    for (let column = 1; column <= kColumns; ++column) {
+      const next = column + 1;
+      const breaksHere = column === kColumns || kind(next) !== kind(start) ||
+                         column === cursorColumn || next === cursorColumn;
+      if (!breaksHere) continue;
+      const text = cells.slice(start - 1, column).join("");
+      const isReverse = reverse[start - 1] === "#";
+      const isCursor = start === cursorColumn;
+      const frame = isFrame(cells[start - 1]);
+      if (isReverse || isCursor || frame) {
+        const span = document.createElement("span");
+        span.textContent = text;
+        if (isReverse) span.classList.add("reverse");
+        if (isCursor) span.classList.add("cursor");
+        if (frame) span.setAttribute("aria-hidden", "true");
+        element.appendChild(span);
+      } else {
+        element.appendChild(document.createTextNode(text));
+      }
+      start = next;
+    }
+  }
+
+  fit() {
+    const stage = this.element.parentElement;
+    const probe = document.createElement("span");
+    probe.textContent = "\u2500".repeat(kColumns);
+    probe.style.cssText = "position:absolute;visibility:hidden;white-space:pre;font-size:100px";
+    probe.style.fontFamily = getComputedStyle(this.element).fontFamily;
+    document.body.appendChild(probe);
+    const cellWidth = probe.getBoundingClientRect().width / kColumns / 100;
+    probe.remove();
+    const style = getComputedStyle(stage);
+    const width = stage.clientWidth - parseFloat(style.paddingLeft) -
+                  parseFloat(style.paddingRight);
+    const height = stage.clientHeight - parseFloat(style.paddingTop) -
+                   parseFloat(style.paddingBottom);
+    const size = Math.floor(Math.min(width / (kColumns * cellWidth),
+                                     height / (kRows * kRowHeight)));
+    const fontSize = Math.max(4, size);
+    this.element.style.fontSize = fontSize + "px";
+    this.element.style.setProperty("--row-height", Math.floor(fontSize * kRowHeight) + "px");
+  }
+
+  // A short flash, and a tone once the page may play sound (after the user's first key).
+  bell() {
+    this.element.dataset.bells = String(++this.bells);
+    this.element.classList.add("bell");
+    setTimeout(() => this.element.classList.remove("bell"), 120);
+    try {
+      this.audio = this.audio || new AudioContext();
+      if (this.audio.state !== "running") return;
+      const tone = this.audio.createOscillator();
+      const volume = this.audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 800;
+      volume.gain.value = 0.05;
+      tone.connect(volume).connect(this.audio.destination);
+      tone.start();
+      tone.stop(this.audio.currentTime + 0.12);
+    } catch (error) {
+      // No sound on this browser: the flash is the bell.
+    }
+  }
+
+  // Lets the bell sound from now on: browsers allow sound only after a user's action.
+  allowSound() {
+    if (this.audio && this.audio.state === "suspended") this.audio.resume();
+  }
+}
