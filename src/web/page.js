@@ -60,7 +60,6 @@ function say(message) {
 
 const sameWords = (a, b) => a.length === b.length && a.every((word, i) => word === b[i]);
 const allZero = (words) => words.every((word) => word === 0);
-const boxName = (n) => "box " + String(n).padStart(2, "0");
 
 // ---- The program ------------------------------------------------------------------------
 
@@ -184,8 +183,13 @@ document.addEventListener("keydown", (event) => {
   screen.allowSound();
 });
 
+const coarsePointer = matchMedia("(pointer: coarse)");
+
 function showFocus() {
-  focusHint.textContent = document.activeElement === screenElement ?
+  focusHint.textContent = coarsePointer.matches ?
+      "The keypad types into the simulator; with a keyboard, keys go to it while its " +
+      "screen has the focus." :
+      document.activeElement === screenElement ?
       "Keys go to the simulator while its screen has the focus (outlined); Tab moves on " +
       "to the controls." :
       "Keys go to the simulator only while its screen has the focus: click the screen or " +
@@ -195,6 +199,14 @@ screenElement.addEventListener("focus", showFocus);
 screenElement.addEventListener("blur", showFocus);
 screenElement.addEventListener("mousedown", () => screenElement.focus());
 showFocus();
+
+// The Keys link shows the table of keys on the page; opened in a tab of its own (a middle
+// click, Ctrl), it is the help page at the table.
+document.getElementById("keys-link").addEventListener("click", (event) => {
+  if (event.button !== 0 || event.ctrlKey || event.shiftKey || event.metaKey) return;
+  event.preventDefault();
+  showKeys();
+});
 
 createKeypad(document.getElementById("keypad"), (key) => program.key(key));
 
@@ -235,11 +247,12 @@ function noteOutput() {
   else if (!outputTimer) outputTimer = setTimeout(flushOutput, wait);
 }
 
+// How a command that runs the machine stopped (main.cc), with PC as two digits.
 const kStops = [
-  (box, ac) => `One step: PC ${box}, AC ${ac}.`,
-  (box, ac) => `The run was stopped by a key at ${box}, AC ${ac}.`,
-  (box, ac) => `Halt at ${box}, AC ${ac}.`,
-  (box, ac) => `The run stopped at ${box}, AC ${ac}.`,
+  (pc, ac) => `One step: PC ${pc}, AC ${ac}.`,
+  (pc, ac) => `The run was stopped by a key at box ${pc}, AC ${ac}.`,
+  (pc, ac) => `Halt at box ${pc}, AC ${ac}.`,
+  (pc, ac) => `The run stopped at box ${pc}, AC ${ac}.`,
 ];
 
 // ---- Saved or not -----------------------------------------------------------------------
@@ -446,7 +459,7 @@ window.Module = {
       turns.port2.postMessage(null);
     },
     stopped(how, pc, ac) {
-      say((kStops[how] || kStops[3])(boxName(pc), ac));
+      say((kStops[how] || kStops[3])(String(pc).padStart(2, "0"), ac));
     },
     ended(how, resume) {
       recovery.note(program.boxes());
