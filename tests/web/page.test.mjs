@@ -420,10 +420,8 @@ describe("never losing the boxes", () => {
     const a = await startPage();
     const b = await openTab(a.browserContext(), server.url);
     await waitForState(b, "waiting");
-    await a.bringToFront();
     await a.keyboard.type("111\rS11\r");
     assert.equal(await waitForStatus(a, (s) => s.startsWith("Saved")), "Saved as 11.OBJ.");
-    await b.bringToFront();
     await b.keyboard.type("222\rS12\r");
     assert.equal(await waitForStatus(b, (s) => s.startsWith("Saved")), "Saved as 12.OBJ.");
     const c = await openTab(a.browserContext(), server.url);
@@ -432,7 +430,6 @@ describe("never losing the boxes", () => {
     assert.deepEqual(await storedIn(c), ["11.OBJ", "12.OBJ"]);
 
     // Tab A, open all along, lists and loads what B saved.
-    await a.bringToFront();
     await a.keyboard.type("L12\r");
     let screen = await waitForScreen(a, (s) => boxText(s, 0) === " 222");
     assert.equal(boxText(screen, 0), " 222");
@@ -442,7 +439,6 @@ describe("never losing the boxes", () => {
     await a.keyboard.press("Home");
     await a.keyboard.type("333\rS12\r");
     await waitForStatus(a, (s) => s === "Saved as 12.OBJ.");
-    await b.bringToFront();
     await b.keyboard.type("L12\r");
     screen = await waitForScreen(b, (s) => boxText(s, 0) === " 333");
     assert.equal(boxText(screen, 0), " 333");
