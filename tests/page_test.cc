@@ -110,8 +110,8 @@ TEST_F(PageFilesTest, WhatTheCheckAcceptsLLoadsTheSame) {
   h.keys.Type("L12\r");
   ASSERT_THROW(CommandLoop(h.sim), KeysExhausted);
   for (int k = 0; k < kBoxCount; ++k) {
-    EXPECT_EQ(h.sim.machine.Memory[static_cast<std::size_t>(k)],
-              words[static_cast<std::size_t>(k)]) << "box " << k;
+    EXPECT_EQ(h.sim.machine.Memory[static_cast<std::size_t>(k)], words[static_cast<std::size_t>(k)])
+        << "box " << k;
   }
 }
 
@@ -130,7 +130,8 @@ TEST_F(PageFilesTest, RefusesWhatLoadRefusesWithLoadsMessage) {
       {"empty", "", "No program in the file"},
       {"one byte", "5", "No program in the file"},
       {"two numbers only", "5\r\n6\r\n", "Input past end of file"},
-      {"binary", std::string("\x7f" "ELF\0\0\x01\x02", 8), "Input past end of file"},
+      {"binary", std::string{'\x7f', 'E', 'L', 'F', '\0', '\0', '\x01', '\x02'},
+       "Input past end of file"},
       {"a number out of range", "1\r\n40000\r\n" + zeros, "Overflow"},
       {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'), "Device I/O error"},
   };

@@ -141,12 +141,11 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_load_boxes(veldan::PageTerminal* terminal,
 
 // Reads `size` bytes as Load would (CheckProgramFile): returns 1 with the 100 numbers in
 // `words`, or 0 with the message in `message` (`message_size` bytes with its NUL).
-EMSCRIPTEN_KEEPALIVE int veldan_page_check_program(const char* bytes, int size,
-                                                   std::int16_t* words, char* message,
-                                                   int message_size) {
+EMSCRIPTEN_KEEPALIVE int veldan_page_check_program(const char* bytes, int size, std::int16_t* words,
+                                                   char* message, int message_size) {
   veldan::ProgramWords read{};
-  std::string_view refusal = veldan::CheckProgramFile(
-      std::string_view(bytes, static_cast<std::size_t>(size)), read);
+  std::string_view refusal =
+      veldan::CheckProgramFile(std::string_view(bytes, static_cast<std::size_t>(size)), read);
   const std::size_t length =
       std::min(refusal.size(), static_cast<std::size_t>(std::max(message_size - 1, 0)));
   if (message_size > 0) {

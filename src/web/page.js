@@ -147,6 +147,7 @@ function wake() {
   screenElement.dataset.command = "";
   screenElement.dataset.wakeups = String(Number(screenElement.dataset.wakeups) + 1);
   setState("running");
+  updateControls();
   resumeFresh(resume);
 }
 
