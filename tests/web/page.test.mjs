@@ -389,7 +389,7 @@ describe("serving the page", () => {
   test("opened as a file, or without JavaScript, the page says what it needs", async () => {
     const cases = [
       ["from a file", "file://" + path.join(installDir, "index.html"), {}, "#file-notice",
-       /served over http[\s\S]*python3 -m http\.server/],
+       new RegExp(`served over http[\\s\\S]*python3 -m http\\.server -d '${installDir}' 8000`)],
       ["without JavaScript", server.url, { javaScript: false }, "noscript .notice",
        /needs JavaScript/],
     ];
