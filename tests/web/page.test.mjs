@@ -291,8 +291,15 @@ describe("the end of a program", () => {
     assert.ok(Number(boxText(screen, 50)) > 0, "box 50 counts");
   }
 
-  for (const [how, stop] of [["Ctrl+C", ctrlC], ["the Break button",
-                                                  (page) => page.click("#break")]]) {
+  const stops = [
+    ["Ctrl+C", ctrlC],
+    ["the Break button", (page) => page.click("#break")],
+    ["Space on the Break button", async (page) => {
+      await page.focus("#break");
+      await page.keyboard.press("Space");
+    }],
+  ];
+  for (const [how, stop] of stops) {
     test(`${how} stops a run: *Break* at the cursor, then start again`, async () => {
       const page = await startPage();
       await startEndlessLoop(page);
@@ -476,7 +483,8 @@ describe("never losing the boxes", () => {
           ({ hidden: button.hidden, text: button.textContent }));
       assert.equal(offer.hidden, false);
       assert.match(offer.text, /^Restore the boxes from \d/);
-      await page.click("#restore");
+      await page.focus("#restore");
+      await page.keyboard.press("Enter");  // the button's, not the simulator's
       screen = await waitForScreen(page, (s) => boxText(s, 2) === "  -5");
       assert.deepEqual(threeBoxes(screen), ["1250", " 700", "  -5"]);
       assert.equal(cells(screen, kFieldRow, kPCColumn), "   1", "PC as it was");
