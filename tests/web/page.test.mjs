@@ -352,35 +352,54 @@ describe("running", () => {
     console.log(`# browser CPU while the simulator waited 2 s: ${cpu.toFixed(2)} s`);
   });
 
-  test("the count-down keeps the page responsive, and a key stops it", async () => {
+  // What the page shows while the count-down runs is read in the page itself, as it is
+  // drawn: a test reading it from outside could come too late for a run of half a second.
+  test("the count-down runs to its end, drawn as it goes, the page free meanwhile",
+       async () => {
     const page = await startPage();
     const stored = await storeFile(page, path.join(sourceDir, "bench/countdown.OBJ"), 1);
     assert.match(stored, /^Stored/);
     await page.keyboard.type("L1\r");
     await waitForScreen(page, (s) => boxText(s, 1) === "1000");
+    await page.evaluate(() => {
+      const screen = document.getElementById("screen");
+      window.runFrames = new Set();  // the screens drawn while the program ran
+      new MutationObserver(() => {
+        if (screen.dataset.state === "running") window.runFrames.add(screen.textContent);
+      }).observe(screen, { childList: true, subtree: true, characterData: true });
+    });
+    const turnsBefore = Number(await page.$eval("#screen", (screen) => screen.dataset.turns));
 
     await page.keyboard.press("R");
-    // While it runs, the page answers and shows the run as it goes.
-    const first = await readScreen(page);
-    assert.equal(first.state, "running");
-    const second = await waitForScreen(page, (s) => s.rows.join() !== first.rows.join());
-    assert.equal(second.state, "running");
-    assert.notDeepEqual(second.rows, first.rows, "the screen changes during the run");
-
-    // A key stops it short of its end, and the page waits for the next key.
-    await page.keyboard.press("x");
-    const stopped = await waitForState(page, "waiting");
-    assert.equal(stopped.state, "waiting");
-    assert.notEqual(cells(stopped, kFieldRow, kPCColumn), "  16", "stopped before the halt");
-
-    // C goes on to the end: the halt at box 16 with AC 0, the output field showing 0.
-    await page.keyboard.press("c");
+    // The halt at box 16 with AC 0, the output field showing 0.
     const done = await waitForScreen(
         page, (s) => s.state === "waiting" && cells(s, kFieldRow, kPCColumn) === "  16", 120000);
     assert.equal(cells(done, kFieldRow, kPCColumn), "  16");
     assert.equal(cells(done, kFieldRow, kACColumn), "   0");
     assert.equal(cells(done, kFieldRow, kOutputColumn), "   0");
+    // On the way the browser had its turns, and drew the run as it went.
+    const turns = Number(await page.$eval("#screen", (screen) => screen.dataset.turns));
+    assert.ok(turns > turnsBefore, "turns of the browser during the run");
+    const frames = await page.evaluate(() => window.runFrames.size);
+    assert.ok(frames >= 2, `${frames} different screens drawn during the run`);
     assert.deepEqual(page.errors, []);
+  });
+
+  test("a key stops a run, and C goes on", async () => {
+    const page = await startPage();
+    // 00: INC 50, 01: JMP 00: a run that ends only on a key.
+    await page.keyboard.type("1250\r700\rR");
+    const counting = await waitForScreen(page, (s) => Number(boxText(s, 50)) > 0);
+    assert.equal(counting.state, "running");
+    await page.keyboard.press("x");
+    const stopped = await waitForState(page, "waiting");
+    assert.ok(["   0", "   1"].includes(cells(stopped, kFieldRow, kPCColumn)));
+    await page.keyboard.press("c");
+    const goingOn = await waitForScreen(page, (s) => boxText(s, 50) !== boxText(stopped, 50));
+    assert.equal(goingOn.state, "running");
+    assert.notEqual(boxText(goingOn, 50), boxText(stopped, 50), "counting on");
+    await page.keyboard.press("x");
+    assert.equal((await waitForState(page, "waiting")).state, "waiting");
   });
 });
 
