@@ -26,6 +26,7 @@ export class Screen {
     this.rows = [];
     this.text = [];     // what each row shows: 80 characters
     this.reverse = [];  // and which of them in reverse video: '#' for those
+    this.shapes = [];   // where each row's runs stand, as render() last made them
     for (let row = 0; row < kRows; ++row) {
       const rowElement = document.createElement("div");
       rowElement.className = "row";
@@ -33,6 +34,7 @@ export class Screen {
       this.rows.push(rowElement);
       this.text.push(" ".repeat(kColumns));
       this.reverse.push(" ".repeat(kColumns));
+      this.shapes.push("");
     }
     this.cursor = { row: 1, column: 1 };
     this.bells = 0;
@@ -73,37 +75,65 @@ export class Screen {
   }
 
   // One element a row: runs of cells alike (video, frame or not), the cursor's cell on
-  // its own. The frame's runs are hidden from screen readers.
+  // its own. The frame's runs are hidden from screen readers. A row whose runs stand
+  // where they stood (a run changes its numbers, not its marker) only has the text of
+  // its runs replaced: the page draws a run cheaply.
   render(row) {
+    const runs = this.runs(row);
+    const shape = runs.map((run) => run.shape).join("|");
+    const element = this.rows[row - 1];
+    if (this.shapes[row - 1] === shape) {
+      runs.forEach((run, i) => {
+        const node = element.childNodes[i];
+        if (node.textContent !== run.text) node.textContent = run.text;
+      });
+      return;
+    }
+    this.shapes[row - 1] = shape;
+    element.textContent = "";
+    for (const run of runs) {
+      if (!run.reverse && !run.cursor && !run.frame) {
+        element.appendChild(document.createTextNode(run.text));
+        continue;
+      }
+      const span = document.createElement("span");
+      span.textContent = run.text;
+      if (run.reverse) span.classList.add("reverse");
+      if (run.cursor) span.classList.add("cursor");
+      if (run.frame) {
+        span.classList.add("frame");
+        span.setAttribute("aria-hidden", "true");
+      }
+      element.appendChild(span);
+    }
+  }
+
+  // The runs of a row: { text, reverse, cursor, frame, shape }.
+  runs(row) {
     const cells = Array.from(this.text[row - 1]);
     const reverse = this.reverse[row - 1];
     const cursorColumn = this.cursor.row === row ? this.cursor.column : 0;
     const kind = (column) => (reverse[column - 1] === "#" ? "r" : "n") +
                              (isFrame(cells[column - 1]) ? "f" : "t");
-    const element = this.rows[row - 1];
-    element.textContent = "";
+    const runs = [];
     let start = 1;
     for (let column = 1; column <= kColumns; ++column) {
       const next = column + 1;
       const breaksHere = column === kColumns || kind(next) !== kind(start) ||
                          column === cursorColumn || next === cursorColumn;
       if (!breaksHere) continue;
-      const text = cells.slice(start - 1, column).join("");
-      const isReverse = reverse[start - 1] === "#";
-      const isCursor = start === cursorColumn;
-      const frame = isFrame(cells[start - 1]);
-      if (isReverse || isCursor || frame) {
-        const span = document.createElement("span");
-        span.textContent = text;
-        if (isReverse) span.classList.add("reverse");
-        if (isCursor) span.classList.add("cursor");
-        if (frame) span.setAttribute("aria-hidden", "true");
-        element.appendChild(span);
-      } else {
-        element.appendChild(document.createTextNode(text));
-      }
+      const run = {
+        text: cells.slice(start - 1, column).join(""),
+        reverse: reverse[start - 1] === "#",
+        cursor: start === cursorColumn,
+        frame: isFrame(cells[start - 1]),
+      };
+      run.shape = `${column - start + 1}${run.reverse ? "r" : ""}${run.cursor ? "c" : ""}` +
+                  `${run.frame ? "f" : ""}`;
+      runs.push(run);
       start = next;
     }
+    return runs;
   }
 
   fit() {
