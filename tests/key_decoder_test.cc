@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "screen/key_decoder.h"
-#include "screen/terminal_map.h"  // last: it brings in <curses.h>
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_map.h"  // last: it brings in <curses.h>
 
 namespace veldan {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "base/number_text.h"
 #include "machine/instruction_set.h"
 #include "machine/machine.h"
-#include "screen/layout.h"
 
 namespace veldan {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "screen/console.h"
-#include "screen/throttle.h"
+#include "base/throttle.h"
 
 namespace veldan {
 
