@@ -126,15 +126,21 @@ struct FailureCase {
 TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
   Write("add.vas", kAddSource);
   Write("p.OBJ", AddProgram());
+  Write("empty.OBJ", "");
+  Write("one.OBJ", "7");
   fs::create_directory(work.File("sub"));
   const std::string help = " (see veldan-asm --help)\n";
   const FailureCase cases[] = {
-      {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': no such file\n"},
+      {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': File not found\n"},
       {{"sub"}, 1, "veldan-asm: error: cannot read 'sub': Path/File access error\n"},
       {{"add.vas", "-o", "missing/x.OBJ"},
        1,
        "veldan-asm: error: cannot write 'missing/x.OBJ': Path/File access error\n"},
-      {{"-d", "nope.OBJ"}, 1, "veldan-asm: error: cannot read 'nope.OBJ': no such file\n"},
+      {{"-d", "nope.OBJ"}, 1, "veldan-asm: error: cannot read 'nope.OBJ': File not found\n"},
+      {{"-d", "empty.OBJ"},
+       1,
+       "veldan-asm: error: cannot read 'empty.OBJ': No program in the file\n"},
+      {{"-d", "one.OBJ"}, 1, "veldan-asm: error: cannot read 'one.OBJ': No program in the file\n"},
       {{"-d", "add.vas"}, 1, "veldan-asm: error: cannot read 'add.vas': Input past end of file\n"},
       {{"-x", "add.vas"}, 2, "veldan-asm: error: unknown option '-x'" + help},
       {{"--output=x", "add.vas"}, 2, "veldan-asm: error: unknown option '--output=x'" + help},

@@ -1,5 +1,6 @@
 #include "assembler/tool.h"
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -93,33 +94,25 @@ std::string Quoted(std::string_view path) {
   return quoted;
 }
 
-// Reads the whole file at `path`; on failure reports it and returns nothing.
-std::optional<std::string> ReadWhole(std::string_view path, std::ostream& err) {
-  FileRead read = ReadFileBytes("", std::string(path));
-  if (read.missing) {
-    Failed(err, "cannot read " + Quoted(path) + ": no such file");
-    return std::nullopt;
-  }
-  if (read.error != FileError::kNone) {
-    Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(read.error)));
-    return std::nullopt;
-  }
-  return std::move(read.bytes);
+// "cannot read 'PATH': MESSAGE" for a file that could not be read.
+int CannotRead(std::ostream& err, std::string_view path, FileError error) {
+  return Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
 }
 
 int AssembleFile(std::string_view source, std::string_view program, std::ostream& err) {
-  const std::optional<std::string> text = ReadWhole(source, err);
-  if (!text) return kToolFailed;
-  const Assembly assembly = Assemble(*text);
+  std::string text;
+  if (const FileError error = ReadFile(source, text); error != FileError::kNone) {
+    return CannotRead(err, source, error);
+  }
+  const Assembly assembly = Assemble(text);
   if (!assembly.errors.empty()) {
     for (const SourceError& error : assembly.errors) err << SourceErrorText(source, error);
     const std::size_t n = assembly.errors.size();
     err << kTool << ": " << n << (n == 1 ? " error" : " errors") << ", no program file written\n";
     return kToolFailed;
   }
-  const PathParts parts = SplitPath(program);
-  const FileError error = ReplaceFile(parts.directory, parts.name, ProgramText(assembly.words));
-  if (error != FileError::kNone) {
+  if (const FileError error = WriteProgramFile(program, assembly.words);
+      error != FileError::kNone) {
     return Failed(err,
                   "cannot write " + Quoted(program) + ": " + std::string(FileErrorMessage(error)));
   }
@@ -127,12 +120,9 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
 }
 
 int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
-  const std::optional<std::string> bytes = ReadWhole(path, err);
-  if (!bytes) return kToolFailed;
   ProgramWords words{};
-  const FileError error = ReadProgram(*bytes, words);
-  if (error != FileError::kNone) {
-    return Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
+  if (const FileError error = ReadProgramFile(path, words); error != FileError::kNone) {
+    return CannotRead(err, path, error);
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {
@@ -149,18 +139,7 @@ int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err)
 }  // namespace
 
 std::string DefaultProgramPath(std::string_view source) {
-  const std::size_t slash = source.rfind('/');
-  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = source.rfind('.');
-  if (dot != std::string_view::npos && dot > name) source = source.substr(0, dot);
-  return std::string(source) + ".OBJ";
-}
-
-PathParts SplitPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {"", std::string(path)};
-  return {slash == 0 ? "/" : std::string(path.substr(0, slash)),
-          std::string(path.substr(slash + 1))};
+  return std::filesystem::path(source).replace_extension(".OBJ").string();
 }
 
 int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -200,7 +179,9 @@ int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::
     return DisassembleFile(files[0], out, err);
   }
   const std::string program = output ? *output : DefaultProgramPath(files[0]);
-  if (SplitPath(program).name.empty()) return BadCommand(err, Quoted(program) + " names no file");
+  if (std::filesystem::path(program).filename().empty()) {
+    return BadCommand(err, Quoted(program) + " names no file");
+  }
   if (program == files[0]) {
     return BadCommand(err, "the program file " + Quoted(program) +
                                " would replace the source; name another with -o");

@@ -1,5 +1,7 @@
 #include "web/page_files.h"
 
+#include <filesystem>
+
 #include "files/program_disk.h"
 #include "files/program_format.h"
 
@@ -8,7 +10,8 @@ namespace veldan {
 std::string_view StoreProgramFile(const std::string& directory, int n, std::string_view bytes) {
   if (n < kFirstFileNumber || n > kLastFileNumber) return "A file number is 1 to 9999.";
   if (bytes.size() > kMaxProgramFileBytes) return "This file is too large for a program file.";
-  return FileErrorMessage(ReplaceFile(directory, ProgramFileName(n), bytes));
+  const std::filesystem::path path = std::filesystem::path(directory) / ProgramFileName(n);
+  return FileErrorMessage(ReplaceFile(path, bytes));
 }
 
 int ProgramFileNumber(std::string_view name) {
