@@ -272,15 +272,18 @@ TEST_F(RunnerProcessTest, FilesThatCannotBeReadAreNamedWithTheReadersMessage) {
 }
 
 TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
-  ProcessResult run = RunVeldanRun({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
-  for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
-                           "  --check CASES", "  --json", "  0  halt", "  1  any other stop",
-                           "  2  a bad command line", "  3  the step limit",
-                           "  4  the input ran out", "  5  overflow"}) {
-    EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
+  ProcessResult run;
+  for (const char* help : {"--help", "-h"}) {
+    run = RunVeldanRun({help});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
+    for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
+                             "  --check CASES", "  --json", "  0  halt", "  1  any other stop",
+                             "  2  a bad command line", "  3  the step limit",
+                             "  4  the input ran out", "  5  overflow"}) {
+      EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
+    }
   }
 
   run = RunVeldanRun({"--version"});
@@ -289,7 +292,8 @@ TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--nope", "x.OBJ"}, {"--max-steps", "many", "x.OBJ"},
-        {"--input"}, {"a.OBJ", "b.OBJ"}, {"--json", "a.OBJ"}}) {
+        {"--input"}, {"a.OBJ", "b.OBJ"}, {"--json", "a.OBJ"},
+        {"--max-steps=5", "a.OBJ", "--max-steps", "6"}}) {
     run = RunVeldanRun(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");

@@ -427,9 +427,11 @@ TEST(RunnerOptions, ReadsOptionsAnywhereWithValuesInEitherForm) {
   EXPECT_EQ(grading.max_steps, kDefaultMaxSteps);
   EXPECT_EQ(grading.files, (std::vector<std::string>{"a.OBJ", "--b.OBJ", "-"}));
 
-  RunnerOptions help;
-  EXPECT_TRUE(Parse({"--help"}, help, error));
-  EXPECT_TRUE(help.help);
+  for (const char* option : {"--help", "-h"}) {
+    RunnerOptions help;
+    EXPECT_TRUE(Parse({"a.OBJ", option, "b.OBJ"}, help, error)) << error;
+    EXPECT_TRUE(help.help);
+  }
 }
 
 TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
@@ -440,9 +442,11 @@ TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
   const Case cases[] = {
       {{}, "no program file (see --help)"},
       {{"--bogus", "p.OBJ"}, "unknown option '--bogus' (see --help)"},
-      {{"-h"}, "unknown option '-h' (see --help)"},
-      {{"p.OBJ", "--input"}, "--input needs a value"},
-      {{"--trace=yes", "p.OBJ"}, "--trace takes no value"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"p.OBJ", "--input"}, "--input needs a list of numbers (see --help)"},
+      {{"--trace=yes", "p.OBJ"}, "--trace takes no value (see --help)"},
+      {{"--trace", "p.OBJ", "--trace"}, "--trace is given twice (see --help)"},
+      {{"--input=1", "--input", "2", "p.OBJ"}, "--input is given twice (see --help)"},
       {{"--max-steps", "0", "p.OBJ"}, "--max-steps needs a whole number from 1, not '0'"},
       {{"--max-steps", "-5", "p.OBJ"}, "--max-steps needs a whole number from 1, not '-5'"},
       {{"--max-steps", "1e6", "p.OBJ"}, "--max-steps needs a whole number from 1, not '1e6'"},

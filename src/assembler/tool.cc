@@ -1,12 +1,12 @@
 #include "assembler/tool.h"
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "assembler/assembler.h"
 #include "assembler/disassembler.h"
 #include "base/version.h"
+#include "cli/option_parser.h"
 #include "files/program_disk.h"
 #include "files/program_format.h"
 #include "machine/instruction_set.h"
@@ -16,6 +16,13 @@ namespace veldan {
 namespace {
 
 constexpr std::string_view kTool = "veldan-asm";
+
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', "a file name"},
+    {"disassemble", 'd'},
+    {"help", 'h'},
+    {"version"},
+};
 
 // The mnemonics of the instructions whose operand is of `kind`, apart by blanks, each
 // with " #" for the "#" form.
@@ -37,15 +44,19 @@ void WriteHelp(std::ostream& out) {
          "Assembles a source file of mnemonics into a program file, written as Save\n"
          "writes it; or, with -d, lists a program file as source.\n"
          "\n"
-         "  -o FILE    the program file to write; by default SOURCE with its extension\n"
-         "             replaced by .OBJ (add.vas gives add.OBJ). The simulator's Load\n"
-         "             finds files named by a number, such as 12.OBJ\n"
-         "  -d         print the listing of the program file FILE on standard output:\n"
-         "             for each box a statement, and its box and word as a comment;\n"
-         "             a long run of 0s is one comment and an ORG. The listing\n"
-         "             assembles back to the same file\n"
-         "  --help     print this help and end\n"
-         "  --version  print the version and end\n"
+         "  -o, --output FILE  the program file to write; by default SOURCE with its\n"
+         "                     extension replaced by .OBJ (add.vas gives add.OBJ). The\n"
+         "                     simulator's Load finds files named by a number, such as\n"
+         "                     12.OBJ\n"
+         "  -d, --disassemble  print the listing of the program file FILE on standard\n"
+         "                     output: for each box a statement, and its box and word as\n"
+         "                     a comment; a long run of 0s is one comment and an ORG.\n"
+         "                     The listing assembles back to the same file\n"
+         "  -h, --help         print this help and end\n"
+         "      --version      print the version and end\n"
+         "Each option is given at most once. A value follows its option as the next\n"
+         "argument, or after \"=\" (--output=12.OBJ). \"--\" ends the options; \"-\" is\n"
+         "the file named -.\n"
          "\n"
          "Source, one statement a line:  [label:] [MNEMONIC [operand]] [; comment]\n"
          "  "
@@ -143,32 +154,20 @@ std::string DefaultProgramPath(std::string_view source) {
 }
 
 int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  bool disassemble = false;
-  std::optional<std::string> output;
-  std::vector<std::string> files;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_ended || arg == "-" || !arg.starts_with('-')) {
-      files.emplace_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--help" || arg == "-h") {
-      WriteHelp(out);
-      return kToolDone;
-    } else if (arg == "--version") {
-      out << kTool << ' ' << kVersion << '\n';
-      return kToolDone;
-    } else if (arg == "-d") {
-      disassemble = true;
-    } else if (arg == "-o") {
-      if (i + 1 == argc) return BadCommand(err, "-o needs a file name");
-      if (output) return BadCommand(err, "more than one -o");
-      output = argv[++i];
-    } else {
-      return BadCommand(err, "unknown option " + Quoted(arg));
-    }
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(kOptions, argc, argv, line, error)) return BadCommand(err, error);
+  if (line.Has("help")) {
+    WriteHelp(out);
+    return kToolDone;
   }
+  if (line.Has("version")) {
+    out << kTool << ' ' << kVersion << '\n';
+    return kToolDone;
+  }
+  const bool disassemble = line.Has("disassemble");
+  const std::string* output = line.Value("output");
+  const std::vector<std::string>& files = line.operands;
 
   const std::string_view kind = disassemble ? "program file" : "source file";
   if (files.empty()) return BadCommand(err, "no " + std::string(kind));
@@ -178,7 +177,7 @@ int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::
       return BadCommand(err, "-o does not go with -d: the listing goes to standard output");
     return DisassembleFile(files[0], out, err);
   }
-  const std::string program = output ? *output : DefaultProgramPath(files[0]);
+  const std::string program = output != nullptr ? *output : DefaultProgramPath(files[0]);
   if (std::filesystem::path(program).filename().empty()) {
     return BadCommand(err, Quoted(program) + " names no file");
   }
