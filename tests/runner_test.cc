@@ -185,7 +185,7 @@ TEST(RunProgram, CountsEveryStepAndStopsAtTheLimit) {
   CollectedOutput output;
   RunEnd end = RunProgram(m, input, output, 1000, nullptr);
   EXPECT_EQ(end.kind, StopKind::kLimit);
-  EXPECT_EQ(end.stop, Stop::kGoOn);
+  EXPECT_EQ(end.stop, Stop::kLimit);
   EXPECT_EQ(end.steps, 1000u);
   EXPECT_EQ(end.box, 0);
   EXPECT_EQ(end.what, "stopped by the step limit");

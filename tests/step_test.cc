@@ -15,30 +15,24 @@
 namespace veldan::testing {
 namespace {
 
-TEST(DecodeInstruction, SplitsShortCodesFromBoxInstructions) {
+TEST(Decode, SplitsShortCodesFromBoxInstructions) {
   struct Case {
     int word;
-    int result, opcode, operand;  // opcode and operand stay 77/66 when refused
+    int opcode, operand;  // kHalt (0) and 0 for a word that is no instruction
   };
   const Case cases[] = {
-      {0, FALSE, 77, 66},    {-1, FALSE, 77, 66},    {-999, FALSE, 77, 66},   {1, FALSE, 77, 66},
-      {2, TRUE, -2, 66},     {3, TRUE, -3, 66},      {4, FALSE, 77, 66},      {5, TRUE, -5, 66},
-      {6, TRUE, -6, 66},     {7, FALSE, 77, 66},     {50, FALSE, 77, 66},     {99, FALSE, 77, 66},
-      {100, TRUE, 1, 0},     {199, TRUE, 1, 99},     {200, TRUE, 2, 0},       {305, TRUE, 3, 5},
-      {442, TRUE, 4, 42},    {517, TRUE, 5, 17},     {623, TRUE, 6, 23},      {700, TRUE, 7, 0},
-      {850, TRUE, 8, 50},    {901, TRUE, 9, 1},      {1010, TRUE, 10, 10},    {1111, TRUE, 11, 11},
-      {1212, TRUE, 12, 12},  {1313, TRUE, 13, 13},   {1399, TRUE, 13, 99},    {1400, FALSE, 77, 66},
-      {9999, FALSE, 77, 66}, {32767, FALSE, 77, 66}, {-32768, FALSE, 77, 66},
+      {0, 0, 0},      {-1, 0, 0},     {-999, 0, 0},   {1, 0, 0},       {2, -2, 0},
+      {3, -3, 0},     {4, 0, 0},      {5, -5, 0},     {6, -6, 0},      {7, 0, 0},
+      {50, 0, 0},     {99, 0, 0},     {100, 1, 0},    {199, 1, 99},    {200, 2, 0},
+      {305, 3, 5},    {442, 4, 42},   {517, 5, 17},   {623, 6, 23},    {700, 7, 0},
+      {850, 8, 50},   {901, 9, 1},    {1010, 10, 10}, {1111, 11, 11},  {1212, 12, 12},
+      {1313, 13, 13}, {1399, 13, 99}, {1400, 0, 0},   {9999, 0, 0},    {32767, 0, 0},
+      {-32768, 0, 0},
   };
   for (const Case& c : cases) {
-    MachineState m;
-    m.PC = 40;
-    m.Memory[40] = static_cast<Word>(c.word);
-    m.Opcode = 77;
-    m.Operand = 66;
-    EXPECT_EQ(DecodeInstruction(m), c.result) << c.word;
-    EXPECT_EQ(m.Opcode, c.opcode) << c.word;
-    EXPECT_EQ(m.Operand, c.operand) << c.word;
+    const Decoded d = Decode(c.word);
+    EXPECT_EQ(d.opcode, c.opcode) << c.word;
+    EXPECT_EQ(d.operand, c.operand) << c.word;
   }
 }
 
