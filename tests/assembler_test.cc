@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "machine/instruction_set.h"
+#include "test_name.h"
 
 namespace veldan::testing {
 namespace {
@@ -61,6 +63,8 @@ struct GoodCase {
   std::map<int, Word> boxes;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* out) { *out << c.what; }
+
 class GoodSource : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodSource, GivesItsWords) {
@@ -109,13 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 700}}},
         GoodCase{
             "a program that fills box 99", "ORG 97\nLDA #1\nRTS", {{97, 3}, {98, 1}, {99, 2}}}),
-    [](const ::testing::TestParamInfo<GoodCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<GoodCase>& info) { return TestName(info.param.what); });
 
 struct BadCase {
   const char* what;
   std::string source;
   std::string errors;  // as printed for "p.vas"
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
 
 class BadSource : public ::testing::TestWithParam<BadCase> {};
 
@@ -206,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"several errors on one line, by column", "INP 100 x\n",
                 "p.vas:1:5: error: box 100 is outside 0..99\n"
                 "p.vas:1:9: error: extra operand 'x'\n"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BadCase>& info) { return TestName(info.param.what); });
 
 TEST(Assembler, ErrorsComeInSourceOrderWhicheverPassFindsThem) {
   // Undefined labels are found only after the last line, the rest at once.

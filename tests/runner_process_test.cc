@@ -2,13 +2,14 @@
 // error and exit status, with program files and case files in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/version.h"
 #include "files/program_format.h"
-#include "json_reader.h"
 #include "process.h"
 #include "scratch_directory.h"
 
@@ -393,27 +394,26 @@ TEST_F(RunnerProcessTest, CheckWithJsonPrintsOneDocumentThatReadsBack) {
   const ProcessResult run = RunVeldanRun({"--json", "--check", cases, right, wrong, absent});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");
-  const std::optional<Json> json = JsonReader::Parse(run.out);
-  ASSERT_TRUE(json.has_value()) << run.out;
-  const Json& root = *json;
-  EXPECT_EQ(root["cases"].string, cases);
-  EXPECT_EQ(root["passed"].number, 2);
-  EXPECT_EQ(root["failed"].number, 2);
-  const Json& files = root["files"];
-  ASSERT_EQ(files.array.size(), 3u);
-  EXPECT_EQ(files[0]["file"].string, right);
-  EXPECT_EQ(files[0]["passed"].number, 2);
-  EXPECT_EQ(files[1]["file"].string, wrong);
-  EXPECT_EQ(files[1]["failed"].number, 2);
-  const Json& failed = files[1]["cases"][1];
-  EXPECT_EQ(failed["name"].string, "a lone zero");
-  EXPECT_FALSE(failed["passed"].boolean);
-  EXPECT_EQ(failed["difference"].string, "out of input at box 0");
-  EXPECT_EQ(failed["stop"].string, "input");
-  EXPECT_EQ(failed["box"].number, 0);
-  EXPECT_EQ(failed["steps"].number, 7);
-  EXPECT_EQ(files[2]["error"].string, "File not found");
-  EXPECT_TRUE(files[2]["cases"].array.empty());
+  nlohmann::json root = nlohmann::json::parse(run.out, nullptr, /*allow_exceptions=*/false);
+  ASSERT_FALSE(root.is_discarded()) << run.out;
+  EXPECT_EQ(root["cases"], cases);
+  EXPECT_EQ(root["passed"], 2);
+  EXPECT_EQ(root["failed"], 2);
+  nlohmann::json& files = root["files"];
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0]["file"], right);
+  EXPECT_EQ(files[0]["passed"], 2);
+  EXPECT_EQ(files[1]["file"], wrong);
+  EXPECT_EQ(files[1]["failed"], 2);
+  nlohmann::json& failed = files[1]["cases"][1];
+  EXPECT_EQ(failed["name"], "a lone zero");
+  EXPECT_EQ(failed["passed"], false);
+  EXPECT_EQ(failed["difference"], "out of input at box 0");
+  EXPECT_EQ(failed["stop"], "input");
+  EXPECT_EQ(failed["box"], 0);
+  EXPECT_EQ(failed["steps"], 7);
+  EXPECT_EQ(files[2]["error"], "File not found");
+  EXPECT_EQ(files[2]["cases"], nlohmann::json::array());
 }
 
 TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommand) {
