@@ -7,6 +7,7 @@
 
 #include "base/program_end.h"
 #include "headless.h"
+#include "instruction_cases.h"
 #include "command/machine_view.h"
 #include "command/run_control.h"
 #include "machine/machine.h"
@@ -69,68 +70,34 @@ class StepTest : public ::testing::Test {
   Headless h;
 };
 
-struct StepCase {
-  const char* name;
-  MachineSetup before;
-  int result;
-  MachineSetup after;  // boxes: only those that must hold a value afterwards
-};
-
+// Each case of the table, step by step on the screen: the same state at the stop, and
+// the screen showing it.
 TEST_F(StepTest, EachInstructionDoesItsOneThing) {
-  const StepCase cases[] = {
-      {"HLT", {{{5, 0}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
-      {"illegal 7", {{{5, 7}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
-      {"illegal negative", {{{5, -1}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
-      {"RTS", {{{20, 2}, {99, 11}}, 20, 0, 98}, TRUE, {{{99, 11}}, 11, 0, 99}},
-      {"RTS on an empty stack", {{{20, 2}}, 20, 0, 99}, FALSE, {{}, 20, 0, 99}},
-      {"RTS popping 150", {{{20, 2}, {99, 150}}, 20, 0, 98}, FALSE, {{}, 20, 0, 99}},
-      {"RTS popping -1", {{{20, 2}, {99, -1}}, 20, 0, 98}, FALSE, {{}, 20, 0, 99}},
-      {"LDA #", {{{0, 3}, {1, 42}}, 0, 5}, TRUE, {{}, 2, 42}},
-      {"LDA # at box 98", {{{98, 3}, {99, 7}}, 98, 5}, FALSE, {{}, 99, 7}},
-      {"LDA # at box 99", {{{99, 3}}, 99, 5}, FALSE, {{}, 99, 5}},
-      {"ADD # wraps past 9999", {{{0, 5}, {1, 1}}, 0, 9999}, TRUE, {{}, 2, -999}},
-      {"ADD # at box 99", {{{99, 5}}, 99, 5}, FALSE, {{}, 99, 5}},
-      {"SUB # wraps below -999", {{{0, 6}, {1, 1}}, 0, -999}, TRUE, {{}, 2, 9999}},
-      {"SUB # at box 98", {{{98, 6}, {99, 4}}, 98, 10}, FALSE, {{}, 99, 6}},
-      {"LDA", {{{0, 310}, {10, 77}}, 0, 1}, TRUE, {{}, 1, 77}},
-      {"STA", {{{0, 411}}, 0, 12}, TRUE, {{{11, 12}}, 1, 12}},
-      {"STA at box 99", {{{99, 411}}, 99, 12}, FALSE, {{{11, 12}}, 99, 12}},
-      {"ADD wraps", {{{0, 510}, {10, 1}}, 0, 9999}, TRUE, {{}, 1, -999}},
-      {"ADD", {{{0, 510}, {10, 25}}, 0, -30}, TRUE, {{}, 1, -5}},
-      {"SUB wraps", {{{0, 610}, {10, 1}}, 0, -999}, TRUE, {{}, 1, 9999}},
-      {"SUB below zero", {{{0, 610}, {10, 1}}, 0, 0}, TRUE, {{}, 1, -1}},
-      {"JMP", {{{3, 742}}, 3}, TRUE, {{}, 42}},
-      {"JMP to itself", {{{3, 703}}, 3}, TRUE, {{}, 3}},
-      {"JSR", {{{10, 850}}, 10, 0, 99}, TRUE, {{{99, 11}}, 50, 0, 98}},
-      {"JSR at box 99", {{{99, 850}}, 99, 0, 99}, FALSE, {{}, 99, 0, 99}},
-      {"JSR with SP 1", {{{10, 850}}, 10, 0, 1}, TRUE, {{{1, 11}}, 50, 0, 0}},
-      {"JSR with SP 0", {{{10, 850}}, 10, 0, 0}, FALSE, {{{0, 0}}, 10, 0, 0}},
-      {"BMI not taken at 0", {{{0, 930}}, 0, 0}, TRUE, {{}, 1, 0}},
-      {"BMI taken", {{{0, 930}}, 0, -1}, TRUE, {{}, 30, -1}},
-      {"BEQ taken at 0", {{{0, 1030}}, 0, 0}, TRUE, {{}, 30, 0}},
-      {"BEQ not taken", {{{0, 1030}}, 0, 4}, TRUE, {{}, 1, 4}},
-      {"BPL taken at 0", {{{0, 1130}}, 0, 0}, TRUE, {{}, 30, 0}},
-      {"BPL not taken", {{{0, 1130}}, 0, -4}, TRUE, {{}, 1, -4}},
-      {"branch not taken at 99", {{{99, 1130}}, 99, -4}, FALSE, {{}, 99, -4}},
-      {"INC", {{{0, 1210}, {10, 5}}, 0, 3}, TRUE, {{{10, 6}}, 1, 3}},
-      {"INC wraps 9999", {{{0, 1210}, {10, 9999}}, 0, 3}, TRUE, {{{10, -999}}, 1, 3}},
-      {"DEC", {{{0, 1310}, {10, 0}}, 0, 3}, TRUE, {{{10, -1}}, 1, 3}},
-      {"DEC wraps -999", {{{0, 1310}, {10, -999}}, 0, 3}, TRUE, {{{10, 9999}}, 1, 3}},
-      {"ADD of loaded values", {{{0, 510}, {10, 20000}}, 0, 5}, TRUE, {{}, 1, 9006}},
-      {"INC of a loaded value", {{{0, 1210}, {10, 20000}}, 0, 3}, TRUE, {{{10, 20001}}, 1, 3}},
-  };
-  for (const StepCase& c : cases) {
+  for (const InstructionCase& c : kInstructionCases) {
     SCOPED_TRACE(c.name);
-    Prepare(c.before);
-    h.sim.PendingKey = 'x';
-    EXPECT_EQ(StepInstruction(h.sim), c.result);
+    Prepare({c.boxes, 0});
+    for (int number : c.input) h.keys.Type(std::to_string(number) + "\r");
+    h.keys.Type("q");  // ends an INP entry with nothing stored when the input has run out
+    const int limit = c.max_steps > 0 ? c.max_steps : 1000;
+    int steps = 0;
+    int result = TRUE;
+    while (result == TRUE && steps < limit) {
+      h.sim.PendingKey = 'x';
+      result = StepInstruction(h.sim);
+      ++steps;
+    }
+    EXPECT_EQ(result, c.stop == Stop::kLimit ? TRUE : FALSE);
+    EXPECT_EQ(steps, c.steps);
     const MachineState& m = h.sim.machine;
-    EXPECT_EQ(m.PC, c.after.pc);
-    EXPECT_EQ(m.AC, c.after.ac);
-    EXPECT_EQ(m.SP, c.after.sp);
-    for (auto [box, word] : c.after.boxes) EXPECT_EQ(m.Memory[box], word) << "box " << box;
-    EXPECT_EQ(h.sim.PendingKey, "");
+    EXPECT_EQ(m.PC, c.pc);
+    EXPECT_EQ(m.AC, c.ac);
+    EXPECT_EQ(m.SP, c.sp);
+    for (auto [box, word] : c.after) EXPECT_EQ(m.Memory[box], word) << "box " << box;
+    if (!c.outputs.empty()) {
+      EXPECT_EQ(h.Number(OutputField), FormatNumber("####", c.outputs.back()).substr(0, 4));
+    }
     ExpectScreenMirrorsMachine();
+    h.keys.Discard();
   }
 }
 
