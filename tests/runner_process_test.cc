@@ -59,6 +59,12 @@ std::map<int, int> Branch(int word, int ac) {
 
 TEST_F(RunnerProcessTest, EachInstructionItsOutputsStatusAndStop) {
   const std::string kAt = kOverflowText;
+  // Box 00 holds INP 01 and box 02 JMP 00, so box 01 runs each word the input gives: JSR 00
+  // pushes; INP 99, once the first push has overwritten box 99, puts JSR 99 back there;
+  // 97 more pushes, and JSR 99 with SP 1 leaves PC at box 99 with a full stack.
+  std::string fill_then_jsr_99 = "800,199,899";
+  for (int push = 0; push < 97; ++push) fill_then_jsr_99 += ",800";
+  fill_then_jsr_99 += ",899";
   const InstructionCase cases[] = {
       {"HLT", {}, "", "", 0, "box 0, step 1: halt"},
       {"illegal 7", {{0, 7}}, "", "", 1, "box 0, step 1: word 7 is no instruction"},
@@ -100,6 +106,8 @@ TEST_F(RunnerProcessTest, EachInstructionItsOutputsStatusAndStop) {
       {"JSR at box 99", {{0, 799}, {99, 850}}, "", "", 1,
        "box 99, step 2: PC cannot move past box 99"},
       {"JSR with a full stack", {{0, 800}}, "", "", 1, "box 0, step 100: JSR with a full stack"},
+      {"JSR at box 99 with a full stack", {{0, 101}, {2, 700}}, fill_then_jsr_99.c_str(), "", 1,
+       "box 99, step 202: PC cannot move past box 99"},
       {"BMI not taken at 0", Branch(906, 0), "", "1\n", 0, "box 4, step 4: halt"},
       {"BMI taken", Branch(906, -1), "", "2\n", 0, "box 7, step 4: halt"},
       {"BEQ taken at 0", Branch(1006, 0), "", "2\n", 0, "box 7, step 4: halt"},
