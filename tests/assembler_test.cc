@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"ORG places what follows, forwards and back",
                  "ORG 90\nDAT 7\nLDA #8\nORG 5\nHLT\nRTS\nORG 99\nOUT 99\n",
                  {{90, 7}, {91, 3}, {92, 8}, {5, 0}, {6, 2}, {99, 299}}},
+        GoodCase{"a label at box 99", "ORG 99\nend: JMP end\n", {{99, 799}}},
         GoodCase{"LDA # alone takes its value from the DAT after it",
                  "LDA #\nDAT 42\nSUB #\n\n; the value:\nv: DAT v\n",
                  {{0, 3}, {1, 42}, {2, 6}, {3, 3}}},
