@@ -185,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "p.vas:2:6: error: value -1000 is outside -999..9999\n"
                 "p.vas:3:5: error: value 12345 is outside -999..9999\n"
                 "p.vas:4:5: error: value -99999 is outside -999..9999\n"},
+        BadCase{"numbers too long for any integer",
+                "DAT 4294967296\nJMP 4294967296\nDAT -18446744073709551616\n",
+                "p.vas:1:5: error: value 4294967296 is outside -999..9999\n"
+                "p.vas:2:5: error: box 4294967296 is outside 0..99\n"
+                "p.vas:3:5: error: value -18446744073709551616 is outside -999..9999\n"},
         BadCase{"a program past box 99, reported once", "ORG 98\nHLT\nHLT\nHLT\nHLT\nend:\n",
                 "p.vas:4:1: error: the program runs past box 99\n"},
         BadCase{"LDA # in box 99, with no box for its value", "ORG 99\n LDA #1\n",
