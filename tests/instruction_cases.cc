@@ -12,6 +12,16 @@ std::map<int, int> Branch(int word, int ac) {
   return {{0, 3}, {1, ac}, {2, word}, {3, 210}, {4, 0}, {6, 211}, {7, 0}, {10, 1}, {11, 2}};
 }
 
+// Box 00 holds INP 01 and box 02 JMP 00, so box 01 runs each word the input gives: JSR 00
+// pushes; INP 99, once the first push has overwritten box 99, puts JSR 99 back there; 97
+// more pushes, and JSR 99 with SP 1 leaves PC at box 99 with a full stack.
+std::vector<int> FillThenJsr99() {
+  std::vector<int> input{800, 199, 899};
+  input.insert(input.end(), 97, 800);
+  input.push_back(899);
+  return input;
+}
+
 constexpr Stop kHalt = Stop::kHalt;
 constexpr Stop kEnd = Stop::kEndOfMemory;
 
@@ -65,6 +75,8 @@ const std::vector<InstructionCase> kInstructionCases = {
     // JSR 00 again and again: 99 pushes fill boxes 99 down to 01, the 100th finds SP 0.
     {"JSR with a full stack", {{0, 800}}, {}, Stop::kFullStack, 0, 100, 0, 0,
      {{0, 800}, {1, 1}, {50, 1}, {99, 1}}, {}, "JSR with a full stack"},
+    {"JSR at box 99 with a full stack", {{0, 101}, {2, 700}}, FillThenJsr99(), kEnd, 99, 202, 0,
+     0, {{0, 101}, {1, 2}, {2, 2}, {50, 2}, {99, 899}}, {}, kPastBox99},
     {"BMI not taken at 0", Branch(906, 0), {}, kHalt, 4, 4, 0, 99, {}, {1}, kHalted},
     {"BMI taken", Branch(906, -1), {}, kHalt, 7, 4, -1, 99, {}, {2}, kHalted},
     {"BEQ taken at 0", Branch(1006, 0), {}, kHalt, 7, 4, 0, 99, {}, {2}, kHalted},
@@ -79,8 +91,13 @@ const std::vector<InstructionCase> kInstructionCases = {
     {"DEC", {{0, 1310}, {1, 210}}, {}, kHalt, 2, 3, 0, 99, {{10, -1}}, {-1}, kHalted},
     {"DEC wraps -999", {{0, 1310}, {1, 210}, {10, -999}}, {}, kHalt, 2, 3, 0, 99, {{10, 9999}},
      {9999}, kHalted},
+    // Box 19, the last of its row, as below: "%-32768" runs over no marker.
+    {"DEC to -32768", {{0, 1319}, {1, 219}, {19, -32767}}, {}, kHalt, 2, 3, 0, 99,
+     {{19, -32768}}, {-32768}, kHalted},
     {"ADD of loaded values", {{0, 3}, {1, 5}, {2, 510}, {3, 411}, {4, 211}, {10, 20000}}, {},
      kHalt, 5, 5, 9006, 99, {{11, 9006}}, {9006}, kHalted},
+    {"ADD to -32768, folded", {{0, 3}, {1, -30000}, {2, 510}, {3, 419}, {4, 219}, {10, -2768}},
+     {}, kHalt, 5, 5, -21769, 99, {{19, -21769}}, {-21769}, kHalted},
     {"INC of a loaded value", {{0, 1210}, {1, 210}, {10, 20000}}, {}, kHalt, 2, 3, 0, 99,
      {{10, 20001}}, {20001}, kHalted},
     // Box 89, the last of its row: on the screen its seven characters run over no marker.

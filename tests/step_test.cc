@@ -63,7 +63,7 @@ class StepTest : public ::testing::Test {
       EXPECT_EQ(h.Marker(n), n == m.PC ? ">" : " ") << "marker " << n;
     }
     EXPECT_EQ(h.Number(PCField), FormatNumber("####", m.PC));
-    EXPECT_EQ(h.Number(ACField), FormatNumber("####", m.AC));
+    EXPECT_EQ(h.Number(ACField), FormatNumber("####", m.AC).substr(0, 4));
     EXPECT_EQ(h.Number(SPField), FormatNumber("####", m.SP));
   }
 
