@@ -15,7 +15,7 @@ packages=(g++ cmake ninja-build pkgconf libncurses-dev)
 # dpkg-shlibdeps (in dpkg-dev) finds the package's library dependencies, among the files
 # that file(1) tells are binaries.
 package_packages=(dpkg-dev file)
-test_packages=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
+test_packages=(libgtest-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev clang libclang-rt-14-dev
                "${package_packages[@]}" lintian groff-base
                emscripten node-acorn chromium)
 

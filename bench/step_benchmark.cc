@@ -166,8 +166,8 @@ struct QuietHost {
   Word output = -1;
   void StoredBox(int) {}
   void MovedPC(int) {}
-  void SetAC() {}
-  void SetSP() {}
+  void ChangedAC() {}
+  void ChangedSP() {}
   void Output(Word v) { output = v; }
   bool Input(int, Word&) { return false; }
 };

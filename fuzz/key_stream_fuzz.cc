@@ -47,7 +47,7 @@
 #include "command/startup.h"
 #include "files/program_format.h"
 #include "fuzz_check.h"
-#include "screen/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

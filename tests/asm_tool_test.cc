@@ -81,6 +81,23 @@ TEST_F(AsmToolTest, TheDefaultNameKeepsTheDirectoryAndReplacesOnlyTheLastExtensi
   EXPECT_EQ(Read("-dash.OBJ"), AddProgram());
 }
 
+TEST_F(AsmToolTest, TakesEachOptionInItsLongAndShortForms) {
+  Write("add.vas", kAddSource);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--output", "a.OBJ", "add.vas"},
+        {"add.vas", "--output=b.OBJ"},
+        {"-oc.OBJ", "add.vas"}}) {
+    const ProcessResult run = Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  for (const char* name : {"a.OBJ", "b.OBJ", "c.OBJ"}) EXPECT_EQ(Read(name), AddProgram()) << name;
+  EXPECT_EQ(Listing(), (std::set<std::string>{"add.vas", "a.OBJ", "b.OBJ", "c.OBJ"}));
+
+  const ProcessResult listing = Run({"--disassemble", "a.OBJ"});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_TRUE(listing.out.starts_with("        INP 07      ; 00   107\n")) << listing.out;
+}
+
 TEST_F(AsmToolTest, WritesWhereDashOSaysReplacingAnEarlierFile) {
   fs::create_directory(work.File("out"));
   Write("add.vas", kAddSource);
@@ -126,22 +143,35 @@ struct FailureCase {
 TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
   Write("add.vas", kAddSource);
   Write("p.OBJ", AddProgram());
+  Write("empty.OBJ", "");
+  Write("one.OBJ", "7");
   fs::create_directory(work.File("sub"));
   const std::string help = " (see veldan-asm --help)\n";
   const FailureCase cases[] = {
-      {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': no such file\n"},
+      {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': File not found\n"},
       {{"sub"}, 1, "veldan-asm: error: cannot read 'sub': Path/File access error\n"},
       {{"add.vas", "-o", "missing/x.OBJ"},
        1,
        "veldan-asm: error: cannot write 'missing/x.OBJ': Path/File access error\n"},
-      {{"-d", "nope.OBJ"}, 1, "veldan-asm: error: cannot read 'nope.OBJ': no such file\n"},
+      {{"-d", "nope.OBJ"}, 1, "veldan-asm: error: cannot read 'nope.OBJ': File not found\n"},
+      {{"-d", "empty.OBJ"},
+       1,
+       "veldan-asm: error: cannot read 'empty.OBJ': No program in the file\n"},
+      {{"-d", "one.OBJ"}, 1, "veldan-asm: error: cannot read 'one.OBJ': No program in the file\n"},
       {{"-d", "add.vas"}, 1, "veldan-asm: error: cannot read 'add.vas': Input past end of file\n"},
       {{"-x", "add.vas"}, 2, "veldan-asm: error: unknown option '-x'" + help},
-      {{"--output=x", "add.vas"}, 2, "veldan-asm: error: unknown option '--output=x'" + help},
+      {{"--outptu=x", "add.vas"}, 2, "veldan-asm: error: unknown option '--outptu'" + help},
       {{}, 2, "veldan-asm: error: no source file" + help},
       {{"add.vas", "p.vas"}, 2, "veldan-asm: error: more than one source file" + help},
       {{"add.vas", "-o"}, 2, "veldan-asm: error: -o needs a file name" + help},
-      {{"-o", "a", "-o", "b", "add.vas"}, 2, "veldan-asm: error: more than one -o" + help},
+      {{"-o", "a", "-o", "b", "add.vas"}, 2, "veldan-asm: error: -o is given twice" + help},
+      {{"-o", "a", "add.vas", "--output=b"},
+       2,
+       "veldan-asm: error: --output is given twice" + help},
+      {{"-d", "p.OBJ", "--disassemble"},
+       2,
+       "veldan-asm: error: --disassemble is given twice" + help},
+      {{"--help=me"}, 2, "veldan-asm: error: --help takes no value" + help},
       {{"-d"}, 2, "veldan-asm: error: no program file" + help},
       {{"-d", "p.OBJ", "add.vas"}, 2, "veldan-asm: error: more than one program file" + help},
       {{"-d", "p.OBJ", "-o", "x"},

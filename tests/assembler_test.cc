@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "machine/instruction_set.h"
+#include "test_name.h"
 
 namespace veldan::testing {
 namespace {
@@ -61,6 +63,8 @@ struct GoodCase {
   std::map<int, Word> boxes;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* out) { *out << c.what; }
+
 class GoodSource : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodSource, GivesItsWords) {
@@ -95,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"ORG places what follows, forwards and back",
                  "ORG 90\nDAT 7\nLDA #8\nORG 5\nHLT\nRTS\nORG 99\nOUT 99\n",
                  {{90, 7}, {91, 3}, {92, 8}, {5, 0}, {6, 2}, {99, 299}}},
+        GoodCase{"a label at box 99", "ORG 99\nend: JMP end\n", {{99, 799}}},
         GoodCase{"LDA # alone takes its value from the DAT after it",
                  "LDA #\nDAT 42\nSUB #\n\n; the value:\nv: DAT v\n",
                  {{0, 3}, {1, 42}, {2, 6}, {3, 3}}},
@@ -109,13 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 700}}},
         GoodCase{
             "a program that fills box 99", "ORG 97\nLDA #1\nRTS", {{97, 3}, {98, 1}, {99, 2}}}),
-    [](const ::testing::TestParamInfo<GoodCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<GoodCase>& info) { return TestName(info.param.what); });
 
 struct BadCase {
   const char* what;
   std::string source;
   std::string errors;  // as printed for "p.vas"
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
 
 class BadSource : public ::testing::TestWithParam<BadCase> {};
 
@@ -184,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "p.vas:2:6: error: value -1000 is outside -999..9999\n"
                 "p.vas:3:5: error: value 12345 is outside -999..9999\n"
                 "p.vas:4:5: error: value -99999 is outside -999..9999\n"},
+        BadCase{"numbers too long for any integer",
+                "DAT 4294967296\nJMP 4294967296\nDAT -18446744073709551616\n",
+                "p.vas:1:5: error: value 4294967296 is outside -999..9999\n"
+                "p.vas:2:5: error: box 4294967296 is outside 0..99\n"
+                "p.vas:3:5: error: value -18446744073709551616 is outside -999..9999\n"},
         BadCase{"a program past box 99, reported once", "ORG 98\nHLT\nHLT\nHLT\nHLT\nend:\n",
                 "p.vas:4:1: error: the program runs past box 99\n"},
         BadCase{"LDA # in box 99, with no box for its value", "ORG 99\n LDA #1\n",
@@ -206,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"several errors on one line, by column", "INP 100 x\n",
                 "p.vas:1:5: error: box 100 is outside 0..99\n"
                 "p.vas:1:9: error: extra operand 'x'\n"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BadCase>& info) { return TestName(info.param.what); });
 
 TEST(Assembler, ErrorsComeInSourceOrderWhicheverPassFindsThem) {
   // Undefined labels are found only after the last line, the rest at once.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "screen/key_decoder.h"
-#include "screen/terminal_map.h"  // last: it brings in <curses.h>
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_map.h"  // last: it brings in <curses.h>
 
 namespace veldan {
 namespace {
@@ -52,6 +52,8 @@ TEST(KeyDecoder, DecodesWhatFollowsAnEsc) {
       {"unknown CSI sequence", {27, '[', '9', '9', '~', 'R'}, {kSequence, "R"}},
       {"CSI with modifiers (Alt+Up)", {27, '[', '1', ';', '3', 'A'}, {kSequence}},
       {"CSI with a private parameter", {27, '[', '?', '2', '5', 'h'}, {kSequence}},
+      {"CSI with an intermediate byte (a cursor shape)", {27, '[', '1', ' ', 'q', 'R'},
+       {kSequence, "R"}},
       {"unknown SS3 sequence (vt100's F5)", {27, 'O', 't', 'e'}, {kSequence, "e"}},
       {"the Linux console's F5", {27, '[', '[', 'E', 'q'}, {kSequence, "q"}},
       {"a sequence cut short", {27, '[', '1', '5', Q, 'E'}, {kSequence, "E"}},

@@ -16,6 +16,7 @@ namespace {
 
 const Key kEnter = CharKey(kEnterCode);
 const Key kEsc = CharKey(kEscCode);
+const Key kRight = ExtendedKey(kScanRight);
 
 ProgramWords Program(std::initializer_list<std::pair<int, int>> words) {
   ProgramWords program{};
@@ -80,6 +81,14 @@ TEST(RunDrawing, EveryFrameIsTheOneDrawingEachChangeAtOnceShows) {
                                  Keys({{"R"}, {"x", 300}}), 16},
        false},
       {"an overflow", {Program({{0, 3}, {1, 30000}, {2, 5}, {3, 10000}}), Keys({{"R"}}), 4}, false},
+      // "%-10000" in box 98 reaches box 99's marker column; 500 typed over it leaves the
+      // last 0 there, and the run passes box 99 between two polls.
+      {"a wide value in box 98, typed over",
+       {Program({{0, 799}, {98, -10000}, {99, 701}}),
+        Keys({{kRight}, {kRight}, {kRight}, {kRight}, {kRight}, {kRight}, {kRight}, {kRight},
+              {ExtendedKey(kScanUp)}, {"5"}, {"0"}, {"0"}, {"R"}}),
+        16},
+       false},
       {"a wide value loaded into AC",
        {Program({{0, 310}, {1, 420}, {2, 1220}, {3, 700}, {10, -20000}}),
         Keys({{"R"}, {"O", 50}, {"o"}}), 16},
@@ -125,6 +134,12 @@ TEST(RunDrawing, CanDeferOnlyWhileNoFieldCanRunOverAnother) {
   SetPC(h.sim, 8);
   SetPC(h.sim, 0);
   EXPECT_TRUE(CanDefer(h.sim)) << "the marker passed box 08 and blanked it";
+  StoreBox(h.sim, 98, -10000);
+  StoreBox(h.sim, 98, 500);
+  EXPECT_FALSE(CanDefer(h.sim)) << "box 99's marker column holds a 0 left over";
+  SetPC(h.sim, 99);
+  SetPC(h.sim, 0);
+  EXPECT_TRUE(CanDefer(h.sim)) << "the marker passed box 99 and blanked it";
   SetAC(h.sim, -1000);
   EXPECT_FALSE(CanDefer(h.sim)) << "a wide AC";
 }

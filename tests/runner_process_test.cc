@@ -2,13 +2,15 @@
 // error and exit status, with program files and case files in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/version.h"
 #include "files/program_format.h"
-#include "json_reader.h"
+#include "instruction_cases.h"
 #include "process.h"
 #include "scratch_directory.h"
 
@@ -42,100 +44,47 @@ class RunnerProcessTest : public ::testing::Test {
 
 // ---- Each instruction, run from box 00 ------------------------------------------------
 
-struct InstructionCase {
-  const char* name;
-  std::map<int, int> boxes;
-  const char* input;  // for --input
-  const char* out;
-  int status;
-  const char* err;  // after "veldan-run: "
-  const char* max_steps = nullptr;
-};
-
-// LDA # ac, then the branch word at box 2: box 3 outputs 1 (not taken), box 6 outputs 2.
-std::map<int, int> Branch(int word, int ac) {
-  return {{0, 3}, {1, ac}, {2, word}, {3, 210}, {4, 0}, {6, 211}, {7, 0}, {10, 1}, {11, 2}};
+// The exit status of a run that stops so.
+int StatusOf(Stop stop) {
+  switch (stop) {
+    case Stop::kHalt: return 0;
+    case Stop::kLimit: return 3;
+    case Stop::kNoInput: return 4;
+    case Stop::kOverflow: return 5;
+    default: return 1;
+  }
 }
 
 TEST_F(RunnerProcessTest, EachInstructionItsOutputsStatusAndStop) {
-  const std::string kAt = kOverflowText;
-  const InstructionCase cases[] = {
-      {"HLT", {}, "", "", 0, "box 0, step 1: halt"},
-      {"illegal 7", {{0, 7}}, "", "", 1, "box 0, step 1: word 7 is no instruction"},
-      {"illegal negative", {{0, -1}}, "", "", 1, "box 0, step 1: word -1 is no instruction"},
-      {"illegal 1400", {{0, 1400}}, "", "", 1, "box 0, step 1: word 1400 is no instruction"},
-      {"JSR and RTS", {{0, 810}, {1, 220}, {2, 0}, {10, 2}, {20, 5}}, "", "5\n", 0,
-       "box 2, step 4: halt"},
-      {"RTS on an empty stack", {{0, 2}}, "", "", 1, "box 0, step 1: RTS with an empty stack"},
-      {"RTS popping 150", {{0, 810}, {10, 3}, {11, 150}, {12, 499}, {13, 2}}, "", "", 1,
-       "box 13, step 4: RTS to 150, which is no box"},
-      {"RTS popping -1", {{0, 810}, {10, 3}, {11, -1}, {12, 499}, {13, 2}}, "", "", 1,
-       "box 13, step 4: RTS to -1, which is no box"},
-      {"LDA #", {{0, 3}, {1, 42}, {2, 410}, {3, 210}}, "", "42\n", 0, "box 4, step 4: halt"},
-      {"LDA # at box 98", {{0, 798}, {98, 3}, {99, 7}}, "", "", 1,
-       "box 99, step 2: PC cannot move past box 99"},
-      {"LDA # at box 99", {{0, 799}, {99, 3}}, "", "", 1,
-       "box 99, step 2: PC cannot move past box 99"},
-      {"ADD # wraps past 9999", {{0, 3}, {1, 9999}, {2, 5}, {3, 1}, {4, 410}, {5, 210}}, "",
-       "-999\n", 0, "box 6, step 5: halt"},
-      {"SUB # wraps below -999", {{0, 3}, {1, -999}, {2, 6}, {3, 1}, {4, 410}, {5, 210}}, "",
-       "9999\n", 0, "box 6, step 5: halt"},
-      {"ADD # at box 99", {{0, 799}, {99, 5}}, "", "", 1,
-       "box 99, step 2: PC cannot move past box 99"},
-      {"LDA and STA", {{0, 310}, {1, 411}, {2, 211}, {10, 77}}, "", "77\n", 0,
-       "box 3, step 4: halt"},
-      {"STA at box 99", {{0, 799}, {99, 411}}, "", "", 1,
-       "box 99, step 2: PC cannot move past box 99"},
-      {"ADD wraps", {{0, 3}, {1, 9999}, {2, 510}, {3, 411}, {4, 211}, {10, 1}}, "", "-999\n", 0,
-       "box 5, step 5: halt"},
-      {"ADD", {{0, 3}, {1, -30}, {2, 510}, {3, 411}, {4, 211}, {10, 25}}, "", "-5\n", 0,
-       "box 5, step 5: halt"},
-      {"SUB wraps", {{0, 3}, {1, -999}, {2, 610}, {3, 411}, {4, 211}, {10, 1}}, "", "9999\n", 0,
-       "box 5, step 5: halt"},
-      {"SUB below zero", {{0, 610}, {1, 411}, {2, 211}, {10, 1}}, "", "-1\n", 0,
-       "box 3, step 4: halt"},
-      {"JMP", {{0, 742}, {42, 250}, {50, 7}}, "", "7\n", 0, "box 43, step 3: halt"},
-      {"JMP to itself", {{0, 700}}, "", "", 3, "box 0, step 50: stopped by the step limit", "50"},
-      {"JSR pushes the return box", {{0, 850}, {50, 299}}, "", "1\n", 0, "box 51, step 3: halt"},
-      {"JSR at box 99", {{0, 799}, {99, 850}}, "", "", 1,
-       "box 99, step 2: PC cannot move past box 99"},
-      {"JSR with a full stack", {{0, 800}}, "", "", 1, "box 0, step 100: JSR with a full stack"},
-      {"BMI not taken at 0", Branch(906, 0), "", "1\n", 0, "box 4, step 4: halt"},
-      {"BMI taken", Branch(906, -1), "", "2\n", 0, "box 7, step 4: halt"},
-      {"BEQ taken at 0", Branch(1006, 0), "", "2\n", 0, "box 7, step 4: halt"},
-      {"BEQ not taken", Branch(1006, 4), "", "1\n", 0, "box 4, step 4: halt"},
-      {"BPL taken at 0", Branch(1106, 0), "", "2\n", 0, "box 7, step 4: halt"},
-      {"BPL not taken", Branch(1106, -4), "", "1\n", 0, "box 4, step 4: halt"},
-      {"branch not taken at 99", {{0, 3}, {1, -4}, {2, 799}, {99, 1130}}, "", "", 1,
-       "box 99, step 3: PC cannot move past box 99"},
-      {"INC", {{0, 1210}, {1, 210}, {10, 5}}, "", "6\n", 0, "box 2, step 3: halt"},
-      {"INC wraps 9999", {{0, 1210}, {1, 210}, {10, 9999}}, "", "-999\n", 0, "box 2, step 3: halt"},
-      {"DEC", {{0, 1310}, {1, 210}}, "", "-1\n", 0, "box 2, step 3: halt"},
-      {"DEC wraps -999", {{0, 1310}, {1, 210}, {10, -999}}, "", "9999\n", 0, "box 2, step 3: halt"},
-      {"ADD of loaded values", {{0, 3}, {1, 5}, {2, 510}, {3, 411}, {4, 211}, {10, 20000}}, "",
-       "9006\n", 0, "box 5, step 5: halt"},
-      {"INC of a loaded value", {{0, 1210}, {1, 210}, {10, 20000}}, "", "20001\n", 0,
-       "box 2, step 3: halt"},
-      {"OUT of a loaded value", {{0, 210}, {10, -32768}}, "", "-32768\n", 0, "box 1, step 2: halt"},
-      {"INP and OUT", {{0, 110}, {1, 210}}, "-25", "-25\n", 0, "box 2, step 3: halt"},
-      {"INP at box 99", {{0, 799}, {99, 150}}, "8", "", 1,
-       "box 99, step 2: PC cannot move past box 99"},
-      {"INP with no input", {{0, 110}}, "", "", 4, "box 0, step 1: out of input"},
-      {"INP of a word", {{0, 110}}, "x", "", 4,
-       "box 0, step 1: input 'x' is not a number in -999..9999"},
-      {"INP of 10000", {{0, 110}, {1, 110}}, "5,10000", "", 4,
-       "box 1, step 2: input '10000' is not a number in -999..9999"},
-  };
-  for (const InstructionCase& c : cases) {
+  for (const InstructionCase& c : kInstructionCases) {
     SCOPED_TRACE(c.name);
     const std::string program = WriteProgram("p.OBJ", c.boxes);
-    std::vector<std::string> args{"--input", c.input, program};
-    if (c.max_steps != nullptr) args.insert(args.begin(), {"--max-steps", c.max_steps});
+    std::string input;
+    for (int number : c.input) {
+      if (!input.empty()) input += ',';
+      input += std::to_string(number);
+    }
+    std::vector<std::string> args{"--input", input, program};
+    if (c.max_steps > 0) args.insert(args.begin(), "--max-steps=" + std::to_string(c.max_steps));
+    std::string out;
+    for (int value : c.outputs) out += std::to_string(value) + "\n";
+
     const ProcessResult run = RunVeldanRun(args);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, std::string("veldan-run: ") + c.err + "\n");
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.status, StatusOf(c.stop));
+    EXPECT_EQ(run.err, "veldan-run: box " + std::to_string(c.pc) + ", step " +
+                           std::to_string(c.steps) + ": " + c.what + "\n");
   }
+}
+
+TEST_F(RunnerProcessTest, InputThatIsNoNumberForINPStopsTheRun) {
+  const std::string program = WriteProgram("p.OBJ", {{0, 110}, {1, 110}});
+  ProcessResult run = RunVeldanRun({"--input", "x", program});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "veldan-run: box 0, step 1: input 'x' is not a number in -999..9999\n");
+  run = RunVeldanRun({"--input", "5,10000", program});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "veldan-run: box 1, step 2: input '10000' is not a number in -999..9999\n");
 }
 
 TEST_F(RunnerProcessTest, OverflowStopsWithTheSimulatorsMessage) {
@@ -272,15 +221,18 @@ TEST_F(RunnerProcessTest, FilesThatCannotBeReadAreNamedWithTheReadersMessage) {
 }
 
 TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
-  ProcessResult run = RunVeldanRun({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
-  for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
-                           "  --check CASES", "  --json", "  0  halt", "  1  any other stop",
-                           "  2  a bad command line", "  3  the step limit",
-                           "  4  the input ran out", "  5  overflow"}) {
-    EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
+  ProcessResult run;
+  for (const char* help : {"--help", "-h"}) {
+    run = RunVeldanRun({help});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
+    for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
+                             "  --check CASES", "  --json", "  0  halt", "  1  any other stop",
+                             "  2  a bad command line", "  3  the step limit",
+                             "  4  the input ran out", "  5  overflow"}) {
+      EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
+    }
   }
 
   run = RunVeldanRun({"--version"});
@@ -289,7 +241,8 @@ TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--nope", "x.OBJ"}, {"--max-steps", "many", "x.OBJ"},
-        {"--input"}, {"a.OBJ", "b.OBJ"}, {"--json", "a.OBJ"}}) {
+        {"--input"}, {"a.OBJ", "b.OBJ"}, {"--json", "a.OBJ"},
+        {"--max-steps=5", "a.OBJ", "--max-steps", "6"}}) {
     run = RunVeldanRun(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -389,27 +342,26 @@ TEST_F(RunnerProcessTest, CheckWithJsonPrintsOneDocumentThatReadsBack) {
   const ProcessResult run = RunVeldanRun({"--json", "--check", cases, right, wrong, absent});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");
-  const std::optional<Json> json = JsonReader::Parse(run.out);
-  ASSERT_TRUE(json.has_value()) << run.out;
-  const Json& root = *json;
-  EXPECT_EQ(root["cases"].string, cases);
-  EXPECT_EQ(root["passed"].number, 2);
-  EXPECT_EQ(root["failed"].number, 2);
-  const Json& files = root["files"];
-  ASSERT_EQ(files.array.size(), 3u);
-  EXPECT_EQ(files[0]["file"].string, right);
-  EXPECT_EQ(files[0]["passed"].number, 2);
-  EXPECT_EQ(files[1]["file"].string, wrong);
-  EXPECT_EQ(files[1]["failed"].number, 2);
-  const Json& failed = files[1]["cases"][1];
-  EXPECT_EQ(failed["name"].string, "a lone zero");
-  EXPECT_FALSE(failed["passed"].boolean);
-  EXPECT_EQ(failed["difference"].string, "out of input at box 0");
-  EXPECT_EQ(failed["stop"].string, "input");
-  EXPECT_EQ(failed["box"].number, 0);
-  EXPECT_EQ(failed["steps"].number, 7);
-  EXPECT_EQ(files[2]["error"].string, "File not found");
-  EXPECT_TRUE(files[2]["cases"].array.empty());
+  nlohmann::json root = nlohmann::json::parse(run.out, nullptr, /*allow_exceptions=*/false);
+  ASSERT_FALSE(root.is_discarded()) << run.out;
+  EXPECT_EQ(root["cases"], cases);
+  EXPECT_EQ(root["passed"], 2);
+  EXPECT_EQ(root["failed"], 2);
+  nlohmann::json& files = root["files"];
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0]["file"], right);
+  EXPECT_EQ(files[0]["passed"], 2);
+  EXPECT_EQ(files[1]["file"], wrong);
+  EXPECT_EQ(files[1]["failed"], 2);
+  nlohmann::json& failed = files[1]["cases"][1];
+  EXPECT_EQ(failed["name"], "a lone zero");
+  EXPECT_EQ(failed["passed"], false);
+  EXPECT_EQ(failed["difference"], "out of input at box 0");
+  EXPECT_EQ(failed["stop"], "input");
+  EXPECT_EQ(failed["box"], 0);
+  EXPECT_EQ(failed["steps"], 7);
+  EXPECT_EQ(files[2]["error"], "File not found");
+  EXPECT_EQ(files[2]["cases"], nlohmann::json::array());
 }
 
 TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommand) {

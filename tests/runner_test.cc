@@ -2,12 +2,14 @@
 // grading with its first difference, the JSON report and the command line.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "json_reader.h"
 #include "runner/case_file.h"
 #include "runner/grading.h"
 #include "runner/numbers.h"
@@ -185,7 +187,7 @@ TEST(RunProgram, CountsEveryStepAndStopsAtTheLimit) {
   CollectedOutput output;
   RunEnd end = RunProgram(m, input, output, 1000, nullptr);
   EXPECT_EQ(end.kind, StopKind::kLimit);
-  EXPECT_EQ(end.stop, Stop::kGoOn);
+  EXPECT_EQ(end.stop, Stop::kLimit);
   EXPECT_EQ(end.steps, 1000u);
   EXPECT_EQ(end.box, 0);
   EXPECT_EQ(end.what, "stopped by the step limit");
@@ -345,43 +347,47 @@ TEST(GradingReport, JsonReadsBackWithEveryResult) {
 
   const std::string text = GradingJson("my \"cases\"", files);
   ASSERT_EQ(text.back(), '\n');
-  const std::optional<Json> json = JsonReader::Parse(text);
-  ASSERT_TRUE(json.has_value()) << text;
-  const Json& root = *json;
-  EXPECT_EQ(root["cases"].string, "my \"cases\"");
-  EXPECT_EQ(root["passed"].number, 1);
-  EXPECT_EQ(root["failed"].number, 1);
-  ASSERT_EQ(root["files"].array.size(), 2u);
+  nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  ASSERT_FALSE(root.is_discarded()) << text;
+  EXPECT_EQ(root["cases"], "my \"cases\"");
+  EXPECT_EQ(root["passed"], 1);
+  EXPECT_EQ(root["failed"], 1);
+  ASSERT_EQ(root["files"].size(), 2u);
 
-  const Json& sum = root["files"][0];
-  EXPECT_EQ(sum["file"].string, "sum.OBJ");
+  nlohmann::json& sum = root["files"][0];
+  EXPECT_EQ(sum["file"], "sum.OBJ");
   EXPECT_TRUE(sum["error"].is_null());
-  EXPECT_EQ(sum["passed"].number, 1);
-  EXPECT_EQ(sum["failed"].number, 1);
-  ASSERT_EQ(sum["cases"].array.size(), 2u);
-  const Json& first = sum["cases"][0];
-  EXPECT_EQ(first["name"].string,
+  EXPECT_EQ(sum["passed"], 1);
+  EXPECT_EQ(sum["failed"], 1);
+  ASSERT_EQ(sum["cases"].size(), 2u);
+  nlohmann::json& first = sum["cases"][0];
+  EXPECT_EQ(first["name"],
             "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
-  EXPECT_TRUE(first["passed"].boolean);
+  EXPECT_EQ(first["passed"], true);
   EXPECT_TRUE(first["difference"].is_null());
-  EXPECT_EQ(first["stop"].string, "halt");
-  EXPECT_EQ(first["box"].number, 8);
-  EXPECT_EQ(first["steps"].number, 23);
-  EXPECT_EQ(first["message"].string, "halt");
-  const Json& second = sum["cases"][1];
-  EXPECT_EQ(second["name"].string, "runs out");
-  EXPECT_EQ(second["passed"].kind, Json::Kind::kBool);
-  EXPECT_FALSE(second["passed"].boolean);
-  EXPECT_EQ(second["difference"].string, "out of input at box 0");
-  EXPECT_EQ(second["stop"].string, "input");
-  EXPECT_EQ(second["box"].number, 0);
-  EXPECT_EQ(second["steps"].number, 7);
-  EXPECT_EQ(second["message"].string, "out of input");
+  EXPECT_EQ(first["stop"], "halt");
+  EXPECT_EQ(first["box"], 8);
+  EXPECT_EQ(first["steps"], 23);
+  EXPECT_EQ(first["message"], "halt");
+  nlohmann::json& second = sum["cases"][1];
+  EXPECT_EQ(second["name"], "runs out");
+  EXPECT_EQ(second["passed"], false);
+  EXPECT_EQ(second["difference"], "out of input at box 0");
+  EXPECT_EQ(second["stop"], "input");
+  EXPECT_EQ(second["box"], 0);
+  EXPECT_EQ(second["steps"], 7);
+  EXPECT_EQ(second["message"], "out of input");
 
-  const Json& gone = root["files"][1];
-  EXPECT_EQ(gone["error"].string, "File not found");
-  EXPECT_EQ(gone["cases"].kind, Json::Kind::kArray);
-  EXPECT_TRUE(gone["cases"].array.empty());
+  nlohmann::json& gone = root["files"][1];
+  EXPECT_EQ(gone["error"], "File not found");
+  EXPECT_EQ(gone["cases"], nlohmann::json::array());
+}
+
+// Parses `text` as one JSON string, as a strict reader does: UTF-8 checked.
+std::optional<std::string> JsonStringValue(const std::string& text) {
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded() || !json.is_string()) return std::nullopt;
+  return json.get<std::string>();
 }
 
 TEST(GradingReport, JsonStringsStayValidForAnyBytes) {
@@ -389,14 +395,14 @@ TEST(GradingReport, JsonStringsStayValidForAnyBytes) {
   const char* bad[] = {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
                        "\xf5\x80\x80\x80", "\x80", "\xe2\x82"};
   for (const char* bytes : bad) {
-    const std::optional<Json> json = JsonReader::Parse(JsonString(bytes));
-    ASSERT_TRUE(json.has_value()) << JsonString(bytes);
-    EXPECT_EQ(json->string.find_first_not_of("\xef\xbf\xbd"), std::string::npos) << bytes;
+    const std::optional<std::string> read = JsonStringValue(JsonString(bytes));
+    ASSERT_TRUE(read.has_value()) << JsonString(bytes);
+    EXPECT_EQ(read->find_first_not_of("\xef\xbf\xbd"), std::string::npos) << bytes;
   }
-  const std::optional<Json> good =
-      JsonReader::Parse(JsonString("\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01"));
+  const std::optional<std::string> good =
+      JsonStringValue(JsonString("\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01"));
   ASSERT_TRUE(good.has_value());
-  EXPECT_EQ(good->string, "\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01");
+  EXPECT_EQ(*good, "\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01");
 }
 
 // ---- The command line --------------------------------------------------------------------
@@ -427,9 +433,11 @@ TEST(RunnerOptions, ReadsOptionsAnywhereWithValuesInEitherForm) {
   EXPECT_EQ(grading.max_steps, kDefaultMaxSteps);
   EXPECT_EQ(grading.files, (std::vector<std::string>{"a.OBJ", "--b.OBJ", "-"}));
 
-  RunnerOptions help;
-  EXPECT_TRUE(Parse({"--help"}, help, error));
-  EXPECT_TRUE(help.help);
+  for (const char* option : {"--help", "-h"}) {
+    RunnerOptions help;
+    EXPECT_TRUE(Parse({"a.OBJ", option, "b.OBJ"}, help, error)) << error;
+    EXPECT_TRUE(help.help);
+  }
 }
 
 TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
@@ -440,9 +448,11 @@ TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
   const Case cases[] = {
       {{}, "no program file (see --help)"},
       {{"--bogus", "p.OBJ"}, "unknown option '--bogus' (see --help)"},
-      {{"-h"}, "unknown option '-h' (see --help)"},
-      {{"p.OBJ", "--input"}, "--input needs a value"},
-      {{"--trace=yes", "p.OBJ"}, "--trace takes no value"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"p.OBJ", "--input"}, "--input needs a list of numbers (see --help)"},
+      {{"--trace=yes", "p.OBJ"}, "--trace takes no value (see --help)"},
+      {{"--trace", "p.OBJ", "--trace"}, "--trace is given twice (see --help)"},
+      {{"--input=1", "--input", "2", "p.OBJ"}, "--input is given twice (see --help)"},
       {{"--max-steps", "0", "p.OBJ"}, "--max-steps needs a whole number from 1, not '0'"},
       {{"--max-steps", "-5", "p.OBJ"}, "--max-steps needs a whole number from 1, not '-5'"},
       {{"--max-steps", "1e6", "p.OBJ"}, "--max-steps needs a whole number from 1, not '1e6'"},

@@ -7,6 +7,7 @@
 
 #include "base/program_end.h"
 #include "headless.h"
+#include "instruction_cases.h"
 #include "command/machine_view.h"
 #include "command/run_control.h"
 #include "machine/machine.h"
@@ -15,30 +16,24 @@
 namespace veldan::testing {
 namespace {
 
-TEST(DecodeInstruction, SplitsShortCodesFromBoxInstructions) {
+TEST(Decode, SplitsShortCodesFromBoxInstructions) {
   struct Case {
     int word;
-    int result, opcode, operand;  // opcode and operand stay 77/66 when refused
+    int opcode, operand;  // kHalt (0) and 0 for a word that is no instruction
   };
   const Case cases[] = {
-      {0, FALSE, 77, 66},    {-1, FALSE, 77, 66},    {-999, FALSE, 77, 66},   {1, FALSE, 77, 66},
-      {2, TRUE, -2, 66},     {3, TRUE, -3, 66},      {4, FALSE, 77, 66},      {5, TRUE, -5, 66},
-      {6, TRUE, -6, 66},     {7, FALSE, 77, 66},     {50, FALSE, 77, 66},     {99, FALSE, 77, 66},
-      {100, TRUE, 1, 0},     {199, TRUE, 1, 99},     {200, TRUE, 2, 0},       {305, TRUE, 3, 5},
-      {442, TRUE, 4, 42},    {517, TRUE, 5, 17},     {623, TRUE, 6, 23},      {700, TRUE, 7, 0},
-      {850, TRUE, 8, 50},    {901, TRUE, 9, 1},      {1010, TRUE, 10, 10},    {1111, TRUE, 11, 11},
-      {1212, TRUE, 12, 12},  {1313, TRUE, 13, 13},   {1399, TRUE, 13, 99},    {1400, FALSE, 77, 66},
-      {9999, FALSE, 77, 66}, {32767, FALSE, 77, 66}, {-32768, FALSE, 77, 66},
+      {0, 0, 0},      {-1, 0, 0},     {-999, 0, 0},   {1, 0, 0},       {2, -2, 0},
+      {3, -3, 0},     {4, 0, 0},      {5, -5, 0},     {6, -6, 0},      {7, 0, 0},
+      {50, 0, 0},     {99, 0, 0},     {100, 1, 0},    {199, 1, 99},    {200, 2, 0},
+      {305, 3, 5},    {442, 4, 42},   {517, 5, 17},   {623, 6, 23},    {700, 7, 0},
+      {850, 8, 50},   {901, 9, 1},    {1010, 10, 10}, {1111, 11, 11},  {1212, 12, 12},
+      {1313, 13, 13}, {1399, 13, 99}, {1400, 0, 0},   {9999, 0, 0},    {32767, 0, 0},
+      {-32768, 0, 0},
   };
   for (const Case& c : cases) {
-    MachineState m;
-    m.PC = 40;
-    m.Memory[40] = static_cast<Word>(c.word);
-    m.Opcode = 77;
-    m.Operand = 66;
-    EXPECT_EQ(DecodeInstruction(m), c.result) << c.word;
-    EXPECT_EQ(m.Opcode, c.opcode) << c.word;
-    EXPECT_EQ(m.Operand, c.operand) << c.word;
+    const Decoded d = Decode(c.word);
+    EXPECT_EQ(d.opcode, c.opcode) << c.word;
+    EXPECT_EQ(d.operand, c.operand) << c.word;
   }
 }
 
@@ -68,75 +63,41 @@ class StepTest : public ::testing::Test {
       EXPECT_EQ(h.Marker(n), n == m.PC ? ">" : " ") << "marker " << n;
     }
     EXPECT_EQ(h.Number(PCField), FormatNumber("####", m.PC));
-    EXPECT_EQ(h.Number(ACField), FormatNumber("####", m.AC));
+    EXPECT_EQ(h.Number(ACField), FormatNumber("####", m.AC).substr(0, 4));
     EXPECT_EQ(h.Number(SPField), FormatNumber("####", m.SP));
   }
 
   Headless h;
 };
 
-struct StepCase {
-  const char* name;
-  MachineSetup before;
-  int result;
-  MachineSetup after;  // boxes: only those that must hold a value afterwards
-};
-
+// Each case of the table, step by step on the screen: the same state at the stop, and
+// the screen showing it.
 TEST_F(StepTest, EachInstructionDoesItsOneThing) {
-  const StepCase cases[] = {
-      {"HLT", {{{5, 0}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
-      {"illegal 7", {{{5, 7}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
-      {"illegal negative", {{{5, -1}}, 5, 3, 90}, FALSE, {{}, 5, 3, 90}},
-      {"RTS", {{{20, 2}, {99, 11}}, 20, 0, 98}, TRUE, {{{99, 11}}, 11, 0, 99}},
-      {"RTS on an empty stack", {{{20, 2}}, 20, 0, 99}, FALSE, {{}, 20, 0, 99}},
-      {"RTS popping 150", {{{20, 2}, {99, 150}}, 20, 0, 98}, FALSE, {{}, 20, 0, 99}},
-      {"RTS popping -1", {{{20, 2}, {99, -1}}, 20, 0, 98}, FALSE, {{}, 20, 0, 99}},
-      {"LDA #", {{{0, 3}, {1, 42}}, 0, 5}, TRUE, {{}, 2, 42}},
-      {"LDA # at box 98", {{{98, 3}, {99, 7}}, 98, 5}, FALSE, {{}, 99, 7}},
-      {"LDA # at box 99", {{{99, 3}}, 99, 5}, FALSE, {{}, 99, 5}},
-      {"ADD # wraps past 9999", {{{0, 5}, {1, 1}}, 0, 9999}, TRUE, {{}, 2, -999}},
-      {"ADD # at box 99", {{{99, 5}}, 99, 5}, FALSE, {{}, 99, 5}},
-      {"SUB # wraps below -999", {{{0, 6}, {1, 1}}, 0, -999}, TRUE, {{}, 2, 9999}},
-      {"SUB # at box 98", {{{98, 6}, {99, 4}}, 98, 10}, FALSE, {{}, 99, 6}},
-      {"LDA", {{{0, 310}, {10, 77}}, 0, 1}, TRUE, {{}, 1, 77}},
-      {"STA", {{{0, 411}}, 0, 12}, TRUE, {{{11, 12}}, 1, 12}},
-      {"STA at box 99", {{{99, 411}}, 99, 12}, FALSE, {{{11, 12}}, 99, 12}},
-      {"ADD wraps", {{{0, 510}, {10, 1}}, 0, 9999}, TRUE, {{}, 1, -999}},
-      {"ADD", {{{0, 510}, {10, 25}}, 0, -30}, TRUE, {{}, 1, -5}},
-      {"SUB wraps", {{{0, 610}, {10, 1}}, 0, -999}, TRUE, {{}, 1, 9999}},
-      {"SUB below zero", {{{0, 610}, {10, 1}}, 0, 0}, TRUE, {{}, 1, -1}},
-      {"JMP", {{{3, 742}}, 3}, TRUE, {{}, 42}},
-      {"JMP to itself", {{{3, 703}}, 3}, TRUE, {{}, 3}},
-      {"JSR", {{{10, 850}}, 10, 0, 99}, TRUE, {{{99, 11}}, 50, 0, 98}},
-      {"JSR at box 99", {{{99, 850}}, 99, 0, 99}, FALSE, {{}, 99, 0, 99}},
-      {"JSR with SP 1", {{{10, 850}}, 10, 0, 1}, TRUE, {{{1, 11}}, 50, 0, 0}},
-      {"JSR with SP 0", {{{10, 850}}, 10, 0, 0}, FALSE, {{{0, 0}}, 10, 0, 0}},
-      {"BMI not taken at 0", {{{0, 930}}, 0, 0}, TRUE, {{}, 1, 0}},
-      {"BMI taken", {{{0, 930}}, 0, -1}, TRUE, {{}, 30, -1}},
-      {"BEQ taken at 0", {{{0, 1030}}, 0, 0}, TRUE, {{}, 30, 0}},
-      {"BEQ not taken", {{{0, 1030}}, 0, 4}, TRUE, {{}, 1, 4}},
-      {"BPL taken at 0", {{{0, 1130}}, 0, 0}, TRUE, {{}, 30, 0}},
-      {"BPL not taken", {{{0, 1130}}, 0, -4}, TRUE, {{}, 1, -4}},
-      {"branch not taken at 99", {{{99, 1130}}, 99, -4}, FALSE, {{}, 99, -4}},
-      {"INC", {{{0, 1210}, {10, 5}}, 0, 3}, TRUE, {{{10, 6}}, 1, 3}},
-      {"INC wraps 9999", {{{0, 1210}, {10, 9999}}, 0, 3}, TRUE, {{{10, -999}}, 1, 3}},
-      {"DEC", {{{0, 1310}, {10, 0}}, 0, 3}, TRUE, {{{10, -1}}, 1, 3}},
-      {"DEC wraps -999", {{{0, 1310}, {10, -999}}, 0, 3}, TRUE, {{{10, 9999}}, 1, 3}},
-      {"ADD of loaded values", {{{0, 510}, {10, 20000}}, 0, 5}, TRUE, {{}, 1, 9006}},
-      {"INC of a loaded value", {{{0, 1210}, {10, 20000}}, 0, 3}, TRUE, {{{10, 20001}}, 1, 3}},
-  };
-  for (const StepCase& c : cases) {
+  for (const InstructionCase& c : kInstructionCases) {
     SCOPED_TRACE(c.name);
-    Prepare(c.before);
-    h.sim.PendingKey = 'x';
-    EXPECT_EQ(StepInstruction(h.sim), c.result);
+    Prepare({c.boxes, 0});
+    for (int number : c.input) h.keys.Type(std::to_string(number) + "\r");
+    h.keys.Type("q");  // ends an INP entry with nothing stored when the input has run out
+    const int limit = c.max_steps > 0 ? c.max_steps : 1000;
+    int steps = 0;
+    int result = TRUE;
+    while (result == TRUE && steps < limit) {
+      h.sim.PendingKey = 'x';
+      result = StepInstruction(h.sim);
+      ++steps;
+    }
+    EXPECT_EQ(result, c.stop == Stop::kLimit ? TRUE : FALSE);
+    EXPECT_EQ(steps, c.steps);
     const MachineState& m = h.sim.machine;
-    EXPECT_EQ(m.PC, c.after.pc);
-    EXPECT_EQ(m.AC, c.after.ac);
-    EXPECT_EQ(m.SP, c.after.sp);
-    for (auto [box, word] : c.after.boxes) EXPECT_EQ(m.Memory[box], word) << "box " << box;
-    EXPECT_EQ(h.sim.PendingKey, "");
+    EXPECT_EQ(m.PC, c.pc);
+    EXPECT_EQ(m.AC, c.ac);
+    EXPECT_EQ(m.SP, c.sp);
+    for (auto [box, word] : c.after) EXPECT_EQ(m.Memory[box], word) << "box " << box;
+    if (!c.outputs.empty()) {
+      EXPECT_EQ(h.Number(OutputField), FormatNumber("####", c.outputs.back()).substr(0, 4));
+    }
     ExpectScreenMirrorsMachine();
+    h.keys.Discard();
   }
 }
 

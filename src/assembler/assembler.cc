@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -342,8 +343,10 @@ class Assembler {
         return operand;
       }
       int value = 0;
-      for (std::size_t i = first; i < t.size(); ++i)
-        value = std::min(10 * value + (t[i] - '0'), kBigNumber);
+      // Every byte is a digit; a number too long for an int is held at kBigNumber too.
+      const auto read = std::from_chars(t.data() + first, t.data() + t.size(), value);
+      if (read.ec == std::errc::result_out_of_range) value = kBigNumber;
+      value = std::min(value, kBigNumber);
       operand.number = t[0] == '-' ? -value : value;
       operand.valid = true;
     } else if (IsNameStart(t[0])) {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "base/number_text.h"
 #include "machine/instruction_set.h"
 #include "machine/machine.h"
-#include "screen/layout.h"
 
 namespace veldan {
 
@@ -37,9 +37,7 @@ std::string Data(Word word) { return "DAT " + std::to_string(word); }
 // The instruction that `word` is, as the machine decodes it; nullptr for a word that
 // is none. `box` is set to AA for a box instruction.
 const Instruction* DecodeWord(Word word, int& box) {
-  MachineState m;
-  m.Memory[0] = word;
-  const Decoded decoded = Decode(m);
+  const Decoded decoded = Decode(word);
   box = decoded.operand;
   if (decoded.opcode != kHalt) return FindInstruction(decoded.opcode);
   const Instruction* halt = FindInstruction(kHalt);

@@ -1,11 +1,12 @@
 #include "assembler/tool.h"
 
-#include <optional>
+#include <filesystem>
 #include <vector>
 
 #include "assembler/assembler.h"
 #include "assembler/disassembler.h"
 #include "base/version.h"
+#include "cli/option_parser.h"
 #include "files/program_disk.h"
 #include "files/program_format.h"
 #include "machine/instruction_set.h"
@@ -15,6 +16,13 @@ namespace veldan {
 namespace {
 
 constexpr std::string_view kTool = "veldan-asm";
+
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', "a file name"},
+    {"disassemble", 'd'},
+    {"help", 'h'},
+    {"version"},
+};
 
 // The mnemonics of the instructions whose operand is of `kind`, apart by blanks, each
 // with " #" for the "#" form.
@@ -36,15 +44,19 @@ void WriteHelp(std::ostream& out) {
          "Assembles a source file of mnemonics into a program file, written as Save\n"
          "writes it; or, with -d, lists a program file as source.\n"
          "\n"
-         "  -o FILE    the program file to write; by default SOURCE with its extension\n"
-         "             replaced by .OBJ (add.vas gives add.OBJ). The simulator's Load\n"
-         "             finds files named by a number, such as 12.OBJ\n"
-         "  -d         print the listing of the program file FILE on standard output:\n"
-         "             for each box a statement, and its box and word as a comment;\n"
-         "             a long run of 0s is one comment and an ORG. The listing\n"
-         "             assembles back to the same file\n"
-         "  --help     print this help and end\n"
-         "  --version  print the version and end\n"
+         "  -o, --output FILE  the program file to write; by default SOURCE with its\n"
+         "                     extension replaced by .OBJ (add.vas gives add.OBJ). The\n"
+         "                     simulator's Load finds files named by a number, such as\n"
+         "                     12.OBJ\n"
+         "  -d, --disassemble  print the listing of the program file FILE on standard\n"
+         "                     output: for each box a statement, and its box and word as\n"
+         "                     a comment; a long run of 0s is one comment and an ORG.\n"
+         "                     The listing assembles back to the same file\n"
+         "  -h, --help         print this help and end\n"
+         "      --version      print the version and end\n"
+         "Each option is given at most once. A value follows its option as the next\n"
+         "argument, or after \"=\" (--output=12.OBJ). \"--\" ends the options; \"-\" is\n"
+         "the file named -.\n"
          "\n"
          "Source, one statement a line:  [label:] [MNEMONIC [operand]] [; comment]\n"
          "  "
@@ -93,33 +105,25 @@ std::string Quoted(std::string_view path) {
   return quoted;
 }
 
-// Reads the whole file at `path`; on failure reports it and returns nothing.
-std::optional<std::string> ReadWhole(std::string_view path, std::ostream& err) {
-  FileRead read = ReadFileBytes("", std::string(path));
-  if (read.missing) {
-    Failed(err, "cannot read " + Quoted(path) + ": no such file");
-    return std::nullopt;
-  }
-  if (read.error != FileError::kNone) {
-    Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(read.error)));
-    return std::nullopt;
-  }
-  return std::move(read.bytes);
+// "cannot read 'PATH': MESSAGE" for a file that could not be read.
+int CannotRead(std::ostream& err, std::string_view path, FileError error) {
+  return Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
 }
 
 int AssembleFile(std::string_view source, std::string_view program, std::ostream& err) {
-  const std::optional<std::string> text = ReadWhole(source, err);
-  if (!text) return kToolFailed;
-  const Assembly assembly = Assemble(*text);
+  std::string text;
+  if (const FileError error = ReadFile(source, text); error != FileError::kNone) {
+    return CannotRead(err, source, error);
+  }
+  const Assembly assembly = Assemble(text);
   if (!assembly.errors.empty()) {
     for (const SourceError& error : assembly.errors) err << SourceErrorText(source, error);
     const std::size_t n = assembly.errors.size();
     err << kTool << ": " << n << (n == 1 ? " error" : " errors") << ", no program file written\n";
     return kToolFailed;
   }
-  const PathParts parts = SplitPath(program);
-  const FileError error = ReplaceFile(parts.directory, parts.name, ProgramText(assembly.words));
-  if (error != FileError::kNone) {
+  if (const FileError error = WriteProgramFile(program, assembly.words);
+      error != FileError::kNone) {
     return Failed(err,
                   "cannot write " + Quoted(program) + ": " + std::string(FileErrorMessage(error)));
   }
@@ -127,12 +131,9 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
 }
 
 int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
-  const std::optional<std::string> bytes = ReadWhole(path, err);
-  if (!bytes) return kToolFailed;
   ProgramWords words{};
-  const FileError error = ReadProgram(*bytes, words);
-  if (error != FileError::kNone) {
-    return Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
+  if (const FileError error = ReadProgramFile(path, words); error != FileError::kNone) {
+    return CannotRead(err, path, error);
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {
@@ -149,47 +150,24 @@ int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err)
 }  // namespace
 
 std::string DefaultProgramPath(std::string_view source) {
-  const std::size_t slash = source.rfind('/');
-  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = source.rfind('.');
-  if (dot != std::string_view::npos && dot > name) source = source.substr(0, dot);
-  return std::string(source) + ".OBJ";
-}
-
-PathParts SplitPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {"", std::string(path)};
-  return {slash == 0 ? "/" : std::string(path.substr(0, slash)),
-          std::string(path.substr(slash + 1))};
+  return std::filesystem::path(source).replace_extension(".OBJ").string();
 }
 
 int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  bool disassemble = false;
-  std::optional<std::string> output;
-  std::vector<std::string> files;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_ended || arg == "-" || !arg.starts_with('-')) {
-      files.emplace_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--help" || arg == "-h") {
-      WriteHelp(out);
-      return kToolDone;
-    } else if (arg == "--version") {
-      out << kTool << ' ' << kVersion << '\n';
-      return kToolDone;
-    } else if (arg == "-d") {
-      disassemble = true;
-    } else if (arg == "-o") {
-      if (i + 1 == argc) return BadCommand(err, "-o needs a file name");
-      if (output) return BadCommand(err, "more than one -o");
-      output = argv[++i];
-    } else {
-      return BadCommand(err, "unknown option " + Quoted(arg));
-    }
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(kOptions, argc, argv, line, error)) return BadCommand(err, error);
+  if (line.Has("help")) {
+    WriteHelp(out);
+    return kToolDone;
   }
+  if (line.Has("version")) {
+    out << kTool << ' ' << kVersion << '\n';
+    return kToolDone;
+  }
+  const bool disassemble = line.Has("disassemble");
+  const std::string* output = line.Value("output");
+  const std::vector<std::string>& files = line.operands;
 
   const std::string_view kind = disassemble ? "program file" : "source file";
   if (files.empty()) return BadCommand(err, "no " + std::string(kind));
@@ -199,8 +177,10 @@ int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::
       return BadCommand(err, "-o does not go with -d: the listing goes to standard output");
     return DisassembleFile(files[0], out, err);
   }
-  const std::string program = output ? *output : DefaultProgramPath(files[0]);
-  if (SplitPath(program).name.empty()) return BadCommand(err, Quoted(program) + " names no file");
+  const std::string program = output != nullptr ? *output : DefaultProgramPath(files[0]);
+  if (std::filesystem::path(program).filename().empty()) {
+    return BadCommand(err, Quoted(program) + " names no file");
+  }
   if (program == files[0]) {
     return BadCommand(err, "the program file " + Quoted(program) +
                                " would replace the source; name another with -o");

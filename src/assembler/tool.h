@@ -23,12 +23,4 @@ int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::
 // replaced by ".OBJ", or ".OBJ" added when it has none. "lab/add.vas" gives "lab/add.OBJ".
 std::string DefaultProgramPath(std::string_view source);
 
-// A path cut at its last "/": "lab/add.OBJ" gives "lab" and "add.OBJ", "add.OBJ" gives
-// "" and "add.OBJ", "/add.OBJ" gives "/" and "add.OBJ".
-struct PathParts {
-  std::string directory;
-  std::string name;
-};
-PathParts SplitPath(std::string_view path);
-
 }  // namespace veldan

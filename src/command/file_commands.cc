@@ -1,5 +1,7 @@
 #include "command/file_commands.h"
 
+#include <filesystem>
+
 #include "command/machine_view.h"
 #include "files/program_disk.h"
 #include "files/program_format.h"
@@ -46,7 +48,8 @@ std::string AskFileName(Simulator& sim) {
 void SaveProgram(Simulator& sim) {
   std::string name = AskFileName(sim);
   if (name.empty()) return;
-  FileError error = ReplaceFile(sim.ProgramDirectory, name, ProgramText(sim.machine.Memory));
+  FileError error =
+      WriteProgramFile(std::filesystem::path(sim.ProgramDirectory) / name, sim.machine.Memory);
   if (error != FileError::kNone) ReportFileFailure(sim, error);
 }
 
@@ -54,19 +57,13 @@ void LoadProgram(Simulator& sim) {
   std::string name = AskFileName(sim);
   if (name.empty()) return;
 
-  FileRead file = ReadFileBytes(sim.ProgramDirectory, name);
-  if (file.error != FileError::kNone) {
-    ReportFileFailure(sim, file.error);
-    return;
-  }
-  // A file that is missing or holds at most one byte has no program in it.
-  if (file.missing || file.bytes.size() <= 1) {
+  ProgramWords words{};
+  FileError error = ReadProgramFile(std::filesystem::path(sim.ProgramDirectory) / name, words);
+  // A file that is missing or holds at most one byte has no program in it: a beep says so.
+  if (error == FileError::kNotFound || error == FileError::kNoProgram) {
     sim.console.Beep();
     return;
   }
-
-  ProgramWords words{};
-  FileError error = ReadProgram(file.bytes, words);
   if (error != FileError::kNone) {
     ReportFileFailure(sim, error);
     return;

@@ -103,7 +103,7 @@ void SetAC(Simulator& sim, Word v) {
 
 void SetSP(Simulator& sim, int v) {
   sim.machine.SP = static_cast<std::int16_t>(v);
-  WriteThroughView(sim).SetSP();
+  WriteThroughView(sim).ChangedSP();
 }
 
 void StoreBox(Simulator& sim, int n, Word v) {

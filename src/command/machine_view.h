@@ -36,8 +36,8 @@ class WriteThroughView {
     ShowNumber(sim_.console, n, sim_.machine.Memory[static_cast<std::size_t>(n)]);
   }
   void MovedPC(int from) { MoveMarker(sim_.console, from, sim_.machine.PC); }
-  void SetAC() { ShowNumber(sim_.console, ACField, static_cast<Word>(sim_.machine.AC)); }
-  void SetSP() { ShowNumber(sim_.console, SPField, sim_.machine.SP); }
+  void ChangedAC() { ShowNumber(sim_.console, ACField, static_cast<Word>(sim_.machine.AC)); }
+  void ChangedSP() { ShowNumber(sim_.console, SPField, sim_.machine.SP); }
   void Output(Word v) { ShowOutput(sim_.console, v); }
   bool Input(int, Word& v) { return ReadInput(sim_, v); }
   void Flush() {}
@@ -87,8 +87,8 @@ class DeferredView {
     changes_.last = n;
   }
   void MovedPC(int) { changes_.last = PCField; }
-  void SetAC() { Note(Changes::kAC, ACField); }
-  void SetSP() { Note(Changes::kSP, SPField); }
+  void ChangedAC() { Note(Changes::kAC, ACField); }
+  void ChangedSP() { Note(Changes::kSP, SPField); }
   void Output(Word v) {
     changes_.output = v;
     Note(Changes::kOut, OutputField);

@@ -16,6 +16,8 @@ std::string_view FileErrorMessage(FileError error) {
     case FileError::kDiskNotReady: return "Disk not ready";
     case FileError::kDiskMedia: return "Disk-media error";
     case FileError::kDeviceIO: return "Device I/O error";
+    case FileError::kNotFound: return "File not found";
+    case FileError::kNoProgram: return "No program in the file";
   }
   return "Device I/O error";
 }

@@ -1,5 +1,6 @@
-// Why a Save or a Load failed: the kinds of file failure and the message the user sees
-// for each, and the one place where the operating system's errors become those kinds.
+// Why reading or writing a file failed: the kinds of file failure and the message the
+// user sees for each, the same in every host, and the one place where the operating
+// system's errors become those kinds.
 #pragma once
 
 #include <string_view>
@@ -17,14 +18,17 @@ enum class FileError {
   kDiskNotReady,      // no medium in the drive
   kDiskMedia,         // a medium of a type the system does not recognise
   kDeviceIO,          // any other failure of the device or the system
+  kNotFound,          // no file of the name to read (the simulator's Load only beeps)
+  kNoProgram,         // a program file of 0 or 1 byte (the simulator's Load only beeps)
 };
 
-// The text shown to the user for `error`: "Disk full", "Input past end of file", ...
-// "" for kNone.
+// The text shown to the user for `error`: "Disk full", "Input past end of file", "File
+// not found", ...; "" for kNone. docs/program-files.md lists them all.
 std::string_view FileErrorMessage(FileError error);
 
-// The kind of failure that the errno value `err` reports. Never kNone: a value with no
-// closer meaning (0 included) gives kDeviceIO.
+// The kind of failure that the errno value `err` reports. Never kNone, kNotFound or
+// kNoProgram: a value with no closer meaning (0 included) gives kDeviceIO, and ENOENT
+// (a missing directory on the way to a file being written) kPathFileAccess.
 FileError FileErrorFromErrno(int err);
 
 }  // namespace veldan

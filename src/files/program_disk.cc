@@ -5,17 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace veldan {
 
 namespace {
 
-// "" stands for the current directory, as "." does.
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  return directory.empty() ? name : directory + "/" + name;
-}
+namespace fs = std::filesystem;
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+int OpenRetrying(const fs::path& path, int flags, mode_t mode = 0) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags, mode);
@@ -42,11 +40,12 @@ class Descriptor {
 // unless it is kept.
 class TemporaryFile {
  public:
-  // Tries a few names beside `target`; fd() < 0 (errno set) when none could be created.
-  TemporaryFile(const std::string& directory, const std::string& target) {
-    std::string stem = JoinPath(directory, "." + target + "." + std::to_string(::getpid()) + ".");
+  // Tries a few names beside `target`, in `directory` ("" for the current one); fd() < 0
+  // (errno set) when none could be created.
+  TemporaryFile(const fs::path& directory, const fs::path& target) {
+    const std::string stem = "." + target.string() + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = stem + std::to_string(attempt) + ".tmp";
+      path_ = directory / (stem + std::to_string(attempt) + ".tmp");
       fd_ = OpenRetrying(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                          0666);
       if (fd_ >= 0 || errno != EEXIST) break;
@@ -61,7 +60,7 @@ class TemporaryFile {
   }
 
   int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
+  const fs::path& path() const { return path_; }
   // Closes the file, keeping its name; false (errno set) when the system reports a failure.
   bool Close() {
     int fd = fd_;
@@ -71,7 +70,7 @@ class TemporaryFile {
   void Keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  fs::path path_;
   int fd_ = -1;
   bool created_ = false;
   bool kept_ = false;
@@ -91,8 +90,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Makes the rename of a file in `directory` last through a crash, where the file system
 // allows it. Some refuse to sync a directory; the file is in place either way.
-void SyncDirectory(const std::string& directory) {
-  int fd = OpenRetrying(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDirectory(const fs::path& directory) {
+  int fd = OpenRetrying(directory.empty() ? fs::path(".") : directory,
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -100,52 +100,38 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-FileRead ReadFileBytes(const std::string& directory, const std::string& name) {
-  FileRead result;
+FileError ReadFile(const fs::path& path, std::string& bytes) {
   // O_NONBLOCK: a FIFO under the name must not hang the open; it is refused below.
-  Descriptor file(OpenRetrying(JoinPath(directory, name),
-                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) {
-    if (errno == ENOENT) {
-      result.missing = true;
-    } else {
-      result.error = FileErrorFromErrno(errno);
-    }
-    return result;
-  }
+  Descriptor file(OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) return errno == ENOENT ? FileError::kNotFound : FileErrorFromErrno(errno);
 
   struct stat status;
-  if (::fstat(file.get(), &status) != 0) {
-    result.error = FileErrorFromErrno(errno);
-    return result;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    result.error = FileError::kPathFileAccess;
-    return result;
-  }
+  if (::fstat(file.get(), &status) != 0) return FileErrorFromErrno(errno);
+  if (!S_ISREG(status.st_mode)) return FileError::kPathFileAccess;
 
+  std::string read;
   char chunk[1 << 16];
   for (;;) {
     ssize_t n = ::read(file.get(), chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      result.error = FileErrorFromErrno(errno);
-      break;
+      return FileErrorFromErrno(errno);
     }
     if (n == 0) break;
-    if (result.bytes.size() + static_cast<std::size_t>(n) > kMaxProgramFileBytes) {
-      result.error = FileError::kDeviceIO;
-      break;
+    if (read.size() + static_cast<std::size_t>(n) > kMaxProgramFileBytes) {
+      return FileError::kDeviceIO;
     }
-    result.bytes.append(chunk, static_cast<std::size_t>(n));
+    read.append(chunk, static_cast<std::size_t>(n));
   }
-  if (result.error != FileError::kNone) result.bytes.clear();
-  return result;
+  bytes = std::move(read);
+  return FileError::kNone;
 }
 
-FileError ReplaceFile(const std::string& directory, const std::string& name,
-                      std::string_view bytes) {
-  const std::string path = JoinPath(directory, name);
+FileError ReplaceFile(const fs::path& path, std::string_view bytes) {
+  // The temporary file goes beside the name, in the same directory ("" for the current).
+  const fs::path directory = path.parent_path();
+  const fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return FileErrorFromErrno(EISDIR);
 
   // What stands under the name now. A directory is never replaced; a regular file only
   // when we may write it, and then the new one gets its permission bits.
@@ -178,6 +164,18 @@ FileError ReplaceFile(const std::string& directory, const std::string& name,
   temporary.Keep();
   SyncDirectory(directory);
   return FileError::kNone;
+}
+
+FileError ReadProgramFile(const fs::path& path, ProgramWords& words) {
+  std::string bytes;
+  const FileError read = ReadFile(path, bytes);
+  if (read != FileError::kNone) return read;
+  if (bytes.size() <= 1) return FileError::kNoProgram;
+  return ReadProgram(bytes, words);
+}
+
+FileError WriteProgramFile(const fs::path& path, const ProgramWords& words) {
+  return ReplaceFile(path, ProgramText(words));
 }
 
 }  // namespace veldan

@@ -1,7 +1,7 @@
 #include "files/program_format.h"
 
+#include "base/number_text.h"
 #include "files/file_number.h"
-#include "screen/layout.h"
 
 namespace veldan {
 

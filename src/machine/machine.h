@@ -1,5 +1,5 @@
-// The machine's own rules on its state alone: the value ring and decoding. Nothing here
-// shows anything; each host shows the state in its own way (machine/step.h).
+// The machine's own rules: the value ring and decoding. Nothing here shows anything; each
+// host shows the state in its own way (machine/step.h).
 #pragma once
 
 #include "base/types.h"
@@ -27,31 +27,22 @@ constexpr int WrapWord(int x) {
 // Whether an exactly formed sum, difference or increment has left the 16-bit words.
 constexpr bool Overflows(int exact) { return exact < -32768 || exact > 32767; }
 
+// An instruction word taken apart.
 struct Decoded {
   int opcode;   // an Opcode; kHalt when the word is no instruction (HLT included)
-  int operand;  // AA of a box instruction
+  int operand;  // AA of a box instruction (1AA..13AA); 0 for any other word
 };
 
-// Decodes the word at PC. For an instruction it writes Opcode, and Operand for a box
-// instruction (1AA..13AA), into the state; HLT and every illegal word (negative, 1, 4,
-// 7..99, above 1399) leave both as they were and decode as kHalt.
-inline Decoded Decode(MachineState& m) {
-  const int w = m.Memory[static_cast<std::size_t>(m.PC)];
-  if (static_cast<unsigned>(w - 100) < 1300u) {  // 100..1399
-    const int k = w / 100;
-    const int aa = w - 100 * k;
-    m.Opcode = static_cast<std::int16_t>(k);
-    m.Operand = static_cast<std::int16_t>(aa);
-    return {k, aa};
+// Decodes one word: a box instruction (100..1399) into its hundreds and AA, one of the
+// short codes 2, 3, 5 and 6 into its negated code; HLT and every illegal word (negative,
+// 1, 4, 7..99, above 1399) into kHalt. Changes nothing.
+constexpr Decoded Decode(int word) {
+  if (static_cast<unsigned>(word - 100) < 1300u) {  // 100..1399
+    const int k = word / 100;
+    return {k, word - 100 * k};
   }
-  if (w == 2 || w == 3 || w == 5 || w == 6) {
-    m.Opcode = static_cast<std::int16_t>(-w);
-    return {-w, m.Operand};
-  }
-  return {kHalt, m.Operand};
+  if (word == 2 || word == 3 || word == 5 || word == 6) return {-word, 0};
+  return {kHalt, 0};
 }
-
-// Decode, answering TRUE for an instruction and FALSE for HLT and illegal words.
-inline int DecodeInstruction(MachineState& m) { return Decode(m).opcode != kHalt ? TRUE : FALSE; }
 
 }  // namespace veldan

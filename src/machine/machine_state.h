@@ -18,7 +18,7 @@ struct MachineState {
   int PC = 0;                            // 0..99, the box of the next instruction
   int AC = 0;                            // the accumulator, a Word
   int SP = 99;                           // 0..99, the box the next push writes
-  std::int16_t Opcode = 0;               // of the last decoded instruction
+  std::int16_t Opcode = 0;               // of the last instruction a step decoded
   std::int16_t Operand = 0;              // box address of the last box instruction
 };
 

@@ -7,8 +7,8 @@
 //
 //   void StoredBox(int n);          Memory[n] was written (INP, STA, INC, DEC, a push)
 //   void MovedPC(int from);         PC moved from box `from` (perhaps to the same box)
-//   void SetAC();                   AC was set
-//   void SetSP();                   SP was set
+//   void ChangedAC();               AC was set
+//   void ChangedSP();               SP was set
 //   void Output(Word v);            OUT of the value v
 //   bool Input(int box, Word& v);   INP into `box`: true with the number in v, or
 //                                   false to stop the machine with nothing stored
@@ -33,6 +33,7 @@ enum class Stop : std::uint8_t {
   kEndOfMemory,  // PC cannot move past box 99 (the instruction's effect is done)
   kNoInput,      // INP was given no number
   kOverflow,     // a sum, difference or increment left -32768..32767 (see OverflowAt)
+  kLimit,        // never from Step: a run's step limit came first (machine/run.h)
 };
 
 namespace step_detail {
@@ -64,7 +65,7 @@ inline void Store(MachineState& m, Host& host, int box, int v) {
 template <class Host>
 inline void SetAC(MachineState& m, Host& host, int v) {
   m.AC = static_cast<Word>(v);
-  host.SetAC();
+  host.ChangedAC();
 }
 
 inline int At(const MachineState& m, int box) { return m.Memory[static_cast<std::size_t>(box)]; }
@@ -78,13 +79,20 @@ inline int At(const MachineState& m, int box) { return m.Memory[static_cast<std:
 template <class Host>
 [[gnu::always_inline]] inline Stop Step(MachineState& m, Host& host) {
   using namespace step_detail;
-  const Decoded d = Decode(m);
+  const Decoded d = Decode(At(m, m.PC));
   const int aa = d.operand;
+  // The state keeps the last instruction decoded: OverflowAt reads it.
+  if (d.opcode > 0) {
+    m.Opcode = static_cast<std::int16_t>(d.opcode);
+    m.Operand = static_cast<std::int16_t>(aa);
+  } else if (d.opcode < 0) {
+    m.Opcode = static_cast<std::int16_t>(d.opcode);
+  }
   switch (d.opcode) {
     case kRts: {
       if (m.SP == 99) return Stop::kEmptyStack;
       ++m.SP;
-      host.SetSP();
+      host.ChangedSP();
       const int to = At(m, m.SP);
       if (to < 0 || to > 99) return Stop::kBadReturn;
       return Jump(m, host, to);
@@ -141,7 +149,7 @@ template <class Host>
       if (m.SP == 0) return Stop::kFullStack;
       Store(m, host, m.SP, m.PC + 1);
       --m.SP;
-      host.SetSP();
+      host.ChangedSP();
       return Jump(m, host, aa);
     case kBmi:
       return m.AC < 0 ? Jump(m, host, aa) : Advance(m, host);

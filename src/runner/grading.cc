@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runner/program_file.h"
+#include "files/program_disk.h"
 #include "runner/text.h"
 
 namespace veldan {
@@ -92,7 +92,11 @@ FileResult GradeFile(const std::string& path, const std::vector<GradingCase>& ca
                      std::uint64_t max_steps) {
   FileResult file{path, "", {}};
   ProgramWords program{};
-  if (!LoadProgramFile(path, program, file.error)) return file;
+  const FileError error = ReadProgramFile(path, program);
+  if (error != FileError::kNone) {
+    file.error = FileErrorMessage(error);
+    return file;
+  }
   for (const GradingCase& c : cases) file.cases.push_back(RunCase(program, c, max_steps));
   return file;
 }

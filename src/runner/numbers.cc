@@ -1,20 +1,26 @@
 #include "runner/numbers.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
 #include "machine/machine.h"
 
 namespace veldan {
 
 bool ParseWholeNumber(std::string_view text, int least, int greatest, int& value) {
-  bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty()) return false;
-  // Leading zeros are allowed; past six digits the number is out of every range here.
-  long magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (magnitude < 1'000'000) magnitude = magnitude * 10 + (c - '0');
+  // from_chars takes an optional "-" and digits, leading zeros included, and nothing else.
+  std::int64_t v = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, v);
+  if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    return false;
   }
-  const long v = negative ? -magnitude : magnitude;
+  // Past seven digits a number is out of every range here; held there, it stays a
+  // number that is merely out of range, however long it is.
+  constexpr std::int64_t kBeyond = 10'000'000;
+  if (error == std::errc::result_out_of_range) v = text.front() == '-' ? -kBeyond : kBeyond;
+  v = std::clamp(v, -kBeyond, kBeyond);
   if (v < least || v > greatest) return false;
   value = static_cast<int>(v);
   return true;

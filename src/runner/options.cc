@@ -1,7 +1,10 @@
 #include "runner/options.h"
 
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
+#include "cli/option_parser.h"
 #include "runner/text.h"
 
 namespace veldan {
@@ -22,8 +25,10 @@ commas or line ends, each in -999..9999. The stop is told on standard error.
   --check CASES   grade each program FILE against the case file CASES:
                   PASS or FAIL and the first difference for each case
   --json          with --check: the results as one JSON document
-  --help          show this text
+  -h, --help      show this text
   --version       show the version
+Each option is given at most once. Its value follows it as the next argument
+or after "=" (--max-steps=500). "--" ends the options; "-" is the file named -.
 
 Exit status of a run, and the stop's line on standard error:
   0  halt: the word 0 at PC          veldan-run: box 16, step 12: halt
@@ -55,16 +60,23 @@ Case files, the trace and the messages: docs/runner.md.
 
 namespace {
 
+constexpr OptionSpec kRunnerOptions[] = {
+    {"input", '\0', "a list of numbers"},
+    {"max-steps", '\0', "a number"},
+    {"trace"},
+    {"dump", '\0', "a file name"},
+    {"check", '\0', "a case file"},
+    {"json"},
+    {"help", 'h'},
+    {"version"},
+};
+
 // Reads N for --max-steps: decimal digits only, at least 1.
 bool ParseStepLimit(std::string_view text, std::uint64_t& limit) {
-  if (text.empty() || text.size() > 18) return false;
-  std::uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (n == 0) return false;
-  limit = n;
+  std::int64_t n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1) return false;
+  limit = static_cast<std::uint64_t>(n);
   return true;
 }
 
@@ -72,67 +84,40 @@ bool ParseStepLimit(std::string_view text, std::uint64_t& limit) {
 
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options,
                         std::string& error) {
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (options_ended || argument.size() < 2 || argument[0] != '-') {
-      options.files.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      options_ended = true;
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const bool takes_value =
-        name == "--input" || name == "--max-steps" || name == "--dump" || name == "--check";
-    const bool takes_none = name == "--trace" || name == "--json" || name == "--help" ||
-                            name == "--version";
-    if (!takes_value && !takes_none) {
-      error = Join("unknown option '", name, "' (see --help)");
-      return false;
-    }
-    std::string value;
-    if (takes_none) {
-      if (equals != std::string_view::npos) {
-        error = std::string(name) + " takes no value";
-        return false;
-      }
-    } else if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = std::string(name) + " needs a value";
-      return false;
-    }
-
-    if (name == "--help") {
+  CommandLine line;
+  if (!ParseCommandLine(kRunnerOptions, argc, argv, line, error)) {
+    error += " (see --help)";
+    return false;
+  }
+  for (const GivenOption& given : line.options) {
+    const std::string_view name = given.spec->name;
+    const std::string& value = given.value;
+    if (name == "help") {
       options.help = true;
-    } else if (name == "--version") {
+    } else if (name == "version") {
       options.version = true;
-    } else if (name == "--trace") {
+    } else if (name == "trace") {
       options.trace = true;
-    } else if (name == "--json") {
+    } else if (name == "json") {
       options.json = true;
-    } else if (name == "--input") {
+    } else if (name == "input") {
       options.has_input = true;
       options.input = value;
-    } else if (name == "--max-steps") {
+    } else if (name == "max-steps") {
       if (!ParseStepLimit(value, options.max_steps)) {
         error = "--max-steps needs a whole number from 1, not '" + value + "'";
         return false;
       }
     } else if (value.empty()) {
-      error = std::string(name) + " needs a file name";
+      error = Join("--", name, " needs a file name");
       return false;
-    } else if (name == "--dump") {
+    } else if (name == "dump") {
       options.dump = value;
     } else {
       options.check = value;
     }
   }
+  options.files = std::move(line.operands);
 
   if (options.help || options.version) return true;
   const bool grading = !options.check.empty();

@@ -23,9 +23,10 @@ struct RunnerOptions {
   std::vector<std::string> files;  // the program files
 };
 
-// Reads the command line (argv[0] is the program's name). Options may stand anywhere;
-// "--" ends them; a value follows its option as the next argument or after "=". On a bad
-// command line returns false with `error` set to one line, without the program's name.
+// Reads the command line (argv[0] is the program's name) by the rules of every tool
+// (cli/option_parser.h): options anywhere, each at most once, a value as the next
+// argument or after "=", "--" ending the options. On a bad command line returns false
+// with `error` set to one line, without the program's name.
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options,
                         std::string& error);
 

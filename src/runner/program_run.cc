@@ -25,8 +25,8 @@ struct RunnerHost {
     if constexpr (kTraced) written = n;
   }
   void MovedPC(int) {}
-  void SetAC() {}
-  void SetSP() {}
+  void ChangedAC() {}
+  void ChangedSP() {}
   void Output(Word v) { output.Put(v); }
   bool Input(int, Word& v) {
     answer = input.Next(v, refused);
@@ -38,7 +38,8 @@ std::string What(const MachineState& m, Stop stop, InputAnswer answer,
                  const std::string& refused) {
   const int word = m.Memory[static_cast<std::size_t>(m.PC)];
   switch (stop) {
-    case Stop::kGoOn: return "stopped by the step limit";
+    case Stop::kLimit: return "stopped by the step limit";
+    case Stop::kGoOn: break;  // a run never ends there
     case Stop::kHalt: return "halt";
     case Stop::kIllegal: return Join("word ", word, " is no instruction");
     case Stop::kEmptyStack: return "RTS with an empty stack";
@@ -61,7 +62,7 @@ std::string What(const MachineState& m, Stop stop, InputAnswer answer,
 
 StopKind KindOf(Stop stop) {
   switch (stop) {
-    case Stop::kGoOn: return StopKind::kLimit;
+    case Stop::kLimit: return StopKind::kLimit;
     case Stop::kHalt: return StopKind::kHalt;
     case Stop::kNoInput: return StopKind::kInput;
     case Stop::kOverflow: return StopKind::kOverflow;
@@ -108,10 +109,11 @@ MachineState StartMachine(const ProgramWords& program) {
   return m;
 }
 
-std::string InstructionText(MachineState& m) {
+std::string InstructionText(const MachineState& m) {
   const int pc = m.PC;
-  const Decoded d = Decode(m);
-  if (d.opcode == kHalt) return m.Memory[static_cast<std::size_t>(pc)] == 0 ? "HLT" : "illegal";
+  const int word = m.Memory[static_cast<std::size_t>(pc)];
+  const Decoded d = Decode(word);
+  if (d.opcode == kHalt) return word == 0 ? "HLT" : "illegal";
   const Instruction* instruction = FindInstruction(d.opcode);
   std::string text(instruction->mnemonic);
   switch (instruction->operand) {
@@ -134,13 +136,14 @@ RunEnd RunProgram(MachineState& m, NumberSource& input, OutputSink& output,
     return Ended(m, stop, steps, host);
   }
   RunnerHost<true> host(input, output);
-  Stop stop = Stop::kGoOn;
+  Stop stop = Stop::kLimit;
   while (steps < max_steps) {
     const int box = m.PC;
     const int word = m.Memory[static_cast<std::size_t>(box)];
     const std::string instruction = InstructionText(m);
     host.written = -1;
-    stop = RunSteps(m, host, 1, steps);
+    ++steps;
+    const Stop step = Step(m, host);
     std::fprintf(trace, "%8" PRIu64 "  %2d: %5d  %-10s  AC %5d  SP %2d", steps, box, word,
                  instruction.c_str(), m.AC, m.SP);
     if (host.written >= 0) {
@@ -148,7 +151,10 @@ RunEnd RunProgram(MachineState& m, NumberSource& input, OutputSink& output,
                    m.Memory[static_cast<std::size_t>(host.written)]);
     }
     std::fputc('\n', trace);
-    if (stop != Stop::kGoOn) break;
+    if (step != Stop::kGoOn) {
+      stop = step;
+      break;
+    }
   }
   return Ended(m, stop, steps, host);
 }

@@ -40,7 +40,7 @@ class OutputSink {
 
 struct RunEnd {
   StopKind kind = StopKind::kHalt;
-  Stop stop = Stop::kHalt;  // the machine's stop; kGoOn when the step limit ended the run
+  Stop stop = Stop::kHalt;  // the machine's stop, or kLimit
   int box = 0;              // PC at the stop; for an overflow, its instruction's box
   std::uint64_t steps = 0;  // every step taken, the one that stopped the machine included
   // The stop in words: "halt", "RTS with an empty stack", "out of input", ..., or for an
@@ -63,7 +63,7 @@ std::string StopMessage(const RunEnd& end);
 std::string StopAtBox(const RunEnd& end);
 
 // The instruction at PC as the trace shows it: "HLT", "LDA # 1000", "STA 91", or
-// "illegal" for a word that is no instruction. Decodes the word (machine/machine.h).
-std::string InstructionText(MachineState& m);
+// "illegal" for a word that is no instruction.
+std::string InstructionText(const MachineState& m);
 
 }  // namespace veldan

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/version.h"
+#include "files/program_disk.h"
 #include "runner/case_file.h"
 #include "runner/grading.h"
 #include "runner/options.h"
-#include "runner/program_file.h"
 #include "runner/program_run.h"
 #include "runner/text.h"
 
@@ -50,9 +50,8 @@ bool Flushed(std::FILE* out, std::FILE* err) {
 int Run(const RunnerOptions& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::string& path = options.files.front();
   ProgramWords program{};
-  std::string error;
-  if (!LoadProgramFile(path, program, error)) {
-    Message(err, path + ": " + error);
+  if (const FileError error = ReadProgramFile(path, program); error != FileError::kNone) {
+    Message(err, Join(path, ": ", FileErrorMessage(error)));
     return kUsageOrFileStatus;
   }
 
@@ -69,18 +68,20 @@ int Run(const RunnerOptions& options, std::FILE* in, std::FILE* out, std::FILE* 
   if (!Flushed(out, err)) return kUsageOrFileStatus;
   std::fprintf(err, "%s\n", StopMessage(end).c_str());
   std::fflush(err);
-  if (!options.dump.empty() && !DumpProgramFile(options.dump, m.Memory, error)) {
-    Message(err, options.dump + ": " + error);
-    return kUsageOrFileStatus;
+  if (!options.dump.empty()) {
+    if (const FileError error = WriteProgramFile(options.dump, m.Memory);
+        error != FileError::kNone) {
+      Message(err, Join(options.dump, ": ", FileErrorMessage(error)));
+      return kUsageOrFileStatus;
+    }
   }
   return StopStatus(end.kind);
 }
 
 int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
   std::string text;
-  std::string error;
-  if (!LoadTextFile(options.check, text, error)) {
-    Message(err, options.check + ": " + error);
+  if (const FileError error = ReadFile(options.check, text); error != FileError::kNone) {
+    Message(err, Join(options.check, ": ", FileErrorMessage(error)));
     return kUsageOrFileStatus;
   }
   std::vector<GradingCase> cases;

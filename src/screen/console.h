@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "base/keys.h"
 #include "base/types.h"
 #include "screen/screen.h"
 

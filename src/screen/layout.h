@@ -1,5 +1,5 @@
 // The fixed simulator screen: the frame drawn once at reset, the place of every box and
-// field on it, and how numbers are rendered there.
+// field on it, and the numbers shown there (rendered as base/number_text.h writes them).
 //
 //        0      1          columns: marker 7j+6, number 7j+7..7j+10
 //    ┌──────┬──────┬─      row of box n: 2 * (n div 10) + 3
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "base/types.h"
 #include "screen/console.h"
 
@@ -19,23 +20,6 @@ namespace veldan {
 constexpr int FieldRow(int n) { return 2 * (n / 10) + 3; }
 constexpr int MarkerColumn(int n) { return 7 * (n % 10) + 6; }
 constexpr int NumberColumn(int n) { return 7 * (n % 10) + 7; }
-
-// Renders `value` through a template: a run of '#' with literal text around it. The
-// number is right-aligned in the run, its '-' taking one position. A value that does
-// not fit is written whole with "%" in front, longer than the template.
-std::string FormatNumber(std::string_view pattern, int value);
-
-// The "####" rendering of a word, as FormatNumber("####", value) gives it, held without
-// allocating: what every box and field shows.
-class WordText {
- public:
-  explicit WordText(int value);
-  std::string_view view() const { return {chars_, size_}; }
-
- private:
-  char chars_[12];
-  std::size_t size_;
-};
 
 // Clears the screen and draws rows 1 to 24 of the frame, 0 in every box, the fields of
 // row 23 empty. Leaves the cursor at row 24, column 76.

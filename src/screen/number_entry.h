@@ -1,6 +1,7 @@
 // The number entry field: where the user types a number into a box or a field.
 #pragma once
 
+#include "base/keys.h"
 #include "base/types.h"
 #include "screen/console.h"
 

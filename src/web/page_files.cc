@@ -1,5 +1,8 @@
 #include "web/page_files.h"
 
+#include <charconv>
+#include <filesystem>
+
 #include "files/program_disk.h"
 
 namespace veldan {
@@ -15,11 +18,10 @@ std::string_view CheckProgramFile(std::string_view bytes, ProgramWords& words) {
 int ProgramFileNumber(std::string_view name) {
   constexpr std::string_view kExtension = ".OBJ";
   if (name.size() <= kExtension.size() || name.size() > 4 + kExtension.size()) return 0;
+  const std::string_view digits = name.substr(0, name.size() - kExtension.size());
   int n = 0;
-  for (char c : name.substr(0, name.size() - kExtension.size())) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
   // Only the name Save gives number n counts: no leading zero, no sign.
   if (n < kFirstFileNumber || ProgramFileName(n) != name) return 0;
   return n;

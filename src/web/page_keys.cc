@@ -4,10 +4,6 @@ namespace veldan {
 
 namespace {
 
-// Scan code of the single characters that are no ASCII: a key the program ignores, which
-// still ends a number being typed and stops a run, as any key does.
-constexpr int kOtherScan = 0;
-
 struct NamedKey {
   std::string_view name;
   int code;  // a character code, or with `extended` a scan code
@@ -30,12 +26,12 @@ constexpr NamedKey kNamedKeys[] = {
     {"Left", kScanLeft, true},
     {"ArrowRight", kScanRight, true},
     {"Right", kScanRight, true},
-    {"PageUp", 73, true},
-    {"PageDown", 81, true},
-    {"Insert", 82, true},
-    {"Delete", 83, true},
-    {"Del", 83, true},
-    {"Clear", 76, true},
+    {"PageUp", kScanPageUp, true},
+    {"PageDown", kScanPageDown, true},
+    {"Insert", kScanInsert, true},
+    {"Delete", kScanDelete, true},
+    {"Del", kScanDelete, true},
+    {"Clear", kScanKeypadCentre, true},
 };
 
 // Whether `text` is exactly one character in UTF-8.

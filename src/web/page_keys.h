@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "base/types.h"
+#include "base/keys.h"
 
 namespace veldan {
 

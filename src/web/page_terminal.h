@@ -14,7 +14,7 @@
 
 #include "files/program_format.h"
 #include "screen/console.h"
-#include "screen/throttle.h"
+#include "base/throttle.h"
 
 namespace veldan {
 

@@ -14,6 +14,9 @@
 namespace veldan::e2e {
 namespace {
 
+using BreakE2E = VeldanE2E;
+using CommandLoopE2E = VeldanE2E;
+
 using std::chrono::milliseconds;
 
 int BoxValue(const TerminalHarness& h, int n) { return std::stoi(BoxText(h, n)); }
@@ -21,10 +24,8 @@ int BoxValue(const TerminalHarness& h, int n) { return std::stoi(BoxText(h, n));
 // What INC makes of `v`: one more, with 9999 going round to -999.
 int Incremented(int v) { return v == 9999 ? -999 : v + 1; }
 
-TEST(CommandLoopE2E, TheRoadOfOneTypicalUse) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
+TEST_F(CommandLoopE2E, TheRoadOfOneTypicalUse) {
+  ASSERT_TRUE(Start());
   Picture expected = StartPicture();
   ASSERT_TRUE(WaitForPicture(h, expected, "the start-up screen"));
 
@@ -71,11 +72,8 @@ TEST(CommandLoopE2E, TheRoadOfOneTypicalUse) {
   EXPECT_TRUE(LeftTheAlternateScreen(h));
 }
 
-TEST(CommandLoopE2E, ASubroutineWritesToTheOutputFieldAndReturns) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(CommandLoopE2E, ASubroutineWritesToTheOutputFieldAndReturns) {
+  ASSERT_TRUE(Start());
 
   // 00: JSR 05, 01: HLT; 05: OUT 10, 06: RTS; 10: 42.
   h.Send("805\r\r\r\r\r210\r2\r");
@@ -101,11 +99,8 @@ TEST(CommandLoopE2E, ASubroutineWritesToTheOutputFieldAndReturns) {
   EXPECT_EQ(h.WaitForExit(), 0);
 }
 
-TEST(CommandLoopE2E, AKeyStopsAnEndlessRun) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(CommandLoopE2E, AKeyStopsAnEndlessRun) {
+  ASSERT_TRUE(Start());
   ASSERT_TRUE(StartEndlessLoop(h));
 
   // "x" means nothing: it stops the run and is dropped. How far box 50 has counted by
@@ -152,26 +147,21 @@ TEST(CommandLoopE2E, AKeyStopsAnEndlessRun) {
   EXPECT_TRUE(LeftTheAlternateScreen(h));
 }
 
-TEST(CommandLoopE2E, AnExitKeyEndsARunningProgram) {
+TEST_F(CommandLoopE2E, AnExitKeyEndsARunningProgram) {
   for (std::string_view key : {std::string_view("e"), std::string_view("Q"), kEsc}) {
     SCOPED_TRACE(key == kEsc ? "Esc" : std::string(key));
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
-    ASSERT_TRUE(StartEndlessLoop(h));
-    h.Send(key);
-    EXPECT_EQ(h.WaitForExit(), 0);
-    EXPECT_TRUE(LeftTheAlternateScreen(h));
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+    VeldanSession run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(StartEndlessLoop(run.h));
+    run.h.Send(key);
+    EXPECT_EQ(run.h.WaitForExit(), 0);
+    EXPECT_TRUE(LeftTheAlternateScreen(run.h));
+    EXPECT_EQ(run.dir.Names(), std::vector<std::string>{});
   }
 }
 
-TEST(CommandLoopE2E, SaveZapAndLoadBringTheBoxesBack) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(CommandLoopE2E, SaveZapAndLoadBringTheBoxesBack) {
+  ASSERT_TRUE(Start());
   h.Send("12\r-34\r9999\r");
   ASSERT_TRUE(h.WaitFor([&] { return MarkerBox(h) == 3; }, "three boxes typed"));
 
@@ -218,7 +208,7 @@ TEST(CommandLoopE2E, SaveZapAndLoadBringTheBoxesBack) {
 
 // Ctrl+C, wherever the program is: "*Break*" at the cursor, then the pause on the next
 // line until a key; exit status 0 and the terminal restored.
-TEST(BreakE2E, CtrlCWritesBreakAtTheCursorAndPausesForAKey) {
+TEST_F(BreakE2E, CtrlCWritesBreakAtTheCursorAndPausesForAKey) {
   struct Case {
     const char* name;
     std::string keys;
@@ -233,36 +223,31 @@ TEST(BreakE2E, CtrlCWritesBreakAtTheCursorAndPausesForAKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
+    VeldanSession run;
+    ASSERT_TRUE(run.Start());
     if (c.running) {
-      ASSERT_TRUE(StartEndlessLoop(h));
+      ASSERT_TRUE(StartEndlessLoop(run.h));
     } else {
-      h.Send(c.keys);
+      run.h.Send(c.keys);
     }
-    ASSERT_TRUE(h.WaitForCursor(c.cursor));
+    ASSERT_TRUE(run.h.WaitForCursor(c.cursor));
 
-    h.Send("\x03");
+    run.h.Send("\x03");
     const CursorPosition at = c.cursor;
-    EXPECT_TRUE(h.WaitFor(
+    EXPECT_TRUE(run.h.WaitFor(
         [&] {
-          return Cells(h, at.row, at.column, at.column + 6) == "*Break*" &&
-                 h.Row(at.row + 1).starts_with(kHitAnyKey) &&
-                 h.Cursor() == CursorPosition{at.row + 1, 32};
+          return Cells(run.h, at.row, at.column, at.column + 6) == "*Break*" &&
+                 run.h.Row(at.row + 1).starts_with(kHitAnyKey) &&
+                 run.h.Cursor() == CursorPosition{at.row + 1, 32};
         },
         "*Break* at the cursor and the pause on the next line"));
-    EXPECT_EQ(EndPauseWithAKey(h), 0);
-    EXPECT_TRUE(LeftTheAlternateScreen(h));
+    EXPECT_EQ(EndPauseWithAKey(run.h), 0);
+    EXPECT_TRUE(LeftTheAlternateScreen(run.h));
   }
 }
 
-TEST(BreakE2E, AKeyTypedWithTheBreakDoesNotEndThePause) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(BreakE2E, AKeyTypedWithTheBreakDoesNotEndThePause) {
+  ASSERT_TRUE(Start());
   h.Send("12\r");
   ASSERT_TRUE(h.WaitForCursor(kAfterPC));
   h.Send("\x03k");
@@ -273,27 +258,23 @@ TEST(BreakE2E, AKeyTypedWithTheBreakDoesNotEndThePause) {
   EXPECT_EQ(EndPauseWithAKey(h), 0);
 }
 
-TEST(BreakE2E, WithStandardInputRedirectedTheProgramEndsWithoutAPause) {
+TEST_F(BreakE2E, WithStandardInputRedirectedTheProgramEndsWithoutAPause) {
   for (bool running : {false, true}) {
     SCOPED_TRACE(running ? "during a run" : "waiting for a command");
-    ScratchDirectory dir;
-    TerminalHarness h;
-    Launch launch = VeldanIn(dir);
-    launch.input_from_null = true;
-    h.Start(launch);
-    ASSERT_TRUE(WaitForStartScreen(h));
+    VeldanSession run;
+    ASSERT_TRUE(run.Start([](Launch& launch) { launch.input_from_null = true; }));
     // Either way the cursor ends up after the PC field, where "*Break*" fits.
     if (running) {
-      ASSERT_TRUE(StartEndlessLoop(h));
+      ASSERT_TRUE(StartEndlessLoop(run.h));
     } else {
-      h.Send("12\r");
+      run.h.Send("12\r");
     }
-    ASSERT_TRUE(h.WaitForCursor(kAfterPC));
-    h.Send("\x03");
-    EXPECT_EQ(h.WaitForExit(), 0);
-    EXPECT_NE(h.transcript().find("*Break*"), std::string::npos);
-    EXPECT_EQ(h.transcript().find(kHitAnyKey), std::string::npos);
-    EXPECT_TRUE(LeftTheAlternateScreen(h));
+    ASSERT_TRUE(run.h.WaitForCursor(kAfterPC));
+    run.h.Send("\x03");
+    EXPECT_EQ(run.h.WaitForExit(), 0);
+    EXPECT_NE(run.h.transcript().find("*Break*"), std::string::npos);
+    EXPECT_EQ(run.h.transcript().find(kHitAnyKey), std::string::npos);
+    EXPECT_TRUE(LeftTheAlternateScreen(run.h));
   }
 }
 

@@ -194,6 +194,13 @@ Launch VeldanIn(const ScratchDirectory& directory) {
   return Launch{.env = {"LC_ALL=C.UTF-8"}, .working_directory = directory.path()};
 }
 
+::testing::AssertionResult VeldanSession::Start(const std::function<void(Launch&)>& adjust) {
+  Launch launch = VeldanIn(dir);
+  if (adjust) adjust(launch);
+  h.Start(launch);
+  return WaitForStartScreen(h);
+}
+
 namespace {
 
 // The fields of /proc/PID/stat after the command name, which may hold blanks and

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -113,6 +114,25 @@ using testing::ScratchDirectory;
 
 // veldan in `directory`, in a UTF-8 locale.
 Launch VeldanIn(const ScratchDirectory& directory);
+
+// veldan on an 80 x 25 terminal of its own, in a scratch directory of its own: how the
+// end-to-end tests begin. A test that starts veldan once has it as its fixture
+// (VeldanE2E); one that starts it afresh for each case makes one a case.
+struct VeldanSession {
+  // A terminal of rows x columns.
+  explicit VeldanSession(int rows = 25, int columns = 80) : h(rows, columns) {}
+
+  // Starts veldan in `dir` as VeldanIn launches it, after `adjust` has changed the launch
+  // when given, and waits for the start-up screen.
+  ::testing::AssertionResult Start(const std::function<void(Launch&)>& adjust = nullptr);
+
+  ScratchDirectory dir;
+  TerminalHarness h;
+};
+
+// The fixture: TEST_F(SomeE2E, ...) with `using SomeE2E = VeldanE2E;` begins with
+// ASSERT_TRUE(Start()), and has `h` and `dir` at hand.
+class VeldanE2E : public ::testing::Test, public VeldanSession {};
 
 // The state letter of /proc/PID/stat ('R', 'S', 'T', 'Z', ...); '\0' when there is no
 // such process.

@@ -28,11 +28,10 @@ Picture FortyTwoAndRight() {
   return picture;
 }
 
-// Types 42 and then `keys`, which must end the number entry, store 42 and leave the marker
-// where it stands; then `keys` again at the command loop, and Right, which must be the
-// only key that moves anything. Then Exit.
+// On the start-up screen: types 42 and then `keys`, which must end the number entry,
+// store 42 and leave the marker where it stands; then `keys` again at the command loop,
+// and Right, which must be the only key that moves anything. Then Exit.
 void ExpectIgnored(TerminalHarness& h, std::string_view keys) {
-  ASSERT_TRUE(WaitForStartScreen(h));
   h.Send("42");
   ASSERT_TRUE(h.WaitForCursor({BoxRow(0), NumberColumn(0) + 2}));
   h.Send(keys);
@@ -64,10 +63,9 @@ TEST(EscapeKeysE2E, AltKeysAndUnknownSequencesAreIgnored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Start(VeldanIn(dir));
-    ExpectIgnored(h, c.keys);
+    VeldanSession run;
+    ASSERT_TRUE(run.Start());
+    ExpectIgnored(run.h, c.keys);
   }
 }
 
@@ -78,12 +76,9 @@ TEST(EscapeKeysE2E, KeysTheTerminfoEntryLacksAreIgnored) {
   const std::string keys = std::string("\x1b[5~") + "\x1b[2~" + "\x1b[3~" + "\x1b[15~" + "\x1b[[E";
   for (const char* type : {"vt100", "linux"}) {
     SCOPED_TRACE(type);
-    ScratchDirectory dir;
-    TerminalHarness h;
-    Launch launch = VeldanIn(dir);
-    launch.terminal_type = type;
-    h.Start(launch);
-    ExpectIgnored(h, keys);
+    VeldanSession run;
+    ASSERT_TRUE(run.Start([&](Launch& launch) { launch.terminal_type = type; }));
+    ExpectIgnored(run.h, keys);
   }
 }
 
@@ -101,16 +96,14 @@ TEST(EscapeKeysE2E, AnEscAloneStillEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
-    h.Send(c.keys);
-    ASSERT_TRUE(h.WaitForCursor(c.cursor));
-    h.Send(kEsc);
-    EXPECT_EQ(h.WaitForExit(), 0);
-    EXPECT_TRUE(LeftTheAlternateScreen(h));
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+    VeldanSession run;
+    ASSERT_TRUE(run.Start());
+    run.h.Send(c.keys);
+    ASSERT_TRUE(run.h.WaitForCursor(c.cursor));
+    run.h.Send(kEsc);
+    EXPECT_EQ(run.h.WaitForExit(), 0);
+    EXPECT_TRUE(LeftTheAlternateScreen(run.h));
+    EXPECT_EQ(run.dir.Names(), std::vector<std::string>{});
   }
 }
 

@@ -14,6 +14,8 @@
 namespace veldan::e2e {
 namespace {
 
+using FatalErrorE2E = VeldanE2E;
+
 // A program file: the given lines, then lines "   0" up to 100.
 std::string ProgramFile(std::vector<std::string> lines) {
   std::string text;
@@ -22,13 +24,10 @@ std::string ProgramFile(std::vector<std::string> lines) {
   return text;
 }
 
-TEST(FatalErrorE2E, AnOverflowShowsTheMessagePausesAndEndsWithStatusZero) {
-  ScratchDirectory dir;
+TEST_F(FatalErrorE2E, AnOverflowShowsTheMessagePausesAndEndsWithStatusZero) {
   // 00: LDA # 30000, 02: ADD # 5000, 04: HLT. 30000 + 5000 leaves the 16-bit range.
   dir.Write("1.OBJ", ProgramFile({"   3", "30000", "   5", " 5000"}));
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+  ASSERT_TRUE(Start());
   h.Send("L1\r");
   // 30000 does not fit in four cells: it shows as "%30000", over the frame on its right.
   ASSERT_TRUE(h.WaitFor([&] { return Cells(h, 3, 14, 19) == "%30000"; }, "the program loaded"));
@@ -67,19 +66,14 @@ TEST(FatalErrorE2E, AnOverflowShowsTheMessagePausesAndEndsWithStatusZero) {
   EXPECT_EQ(h.Cursor(), (CursorPosition{2, 1}));
 }
 
-TEST(FatalErrorE2E, WithStandardInputRedirectedThereIsNoPause) {
-  ScratchDirectory dir;
+TEST_F(FatalErrorE2E, WithStandardInputRedirectedThereIsNoPause) {
   // 00: JMP 26; 26: INC 27; 27: 32767. The failing box, 26, is 001A in the message.
   std::vector<std::string> lines(28, "   0");
   lines[0] = " 726";
   lines[26] = "1227";
   lines[27] = "32767";
   dir.Write("9.OBJ", ProgramFile(lines));
-  TerminalHarness h;
-  Launch launch = VeldanIn(dir);
-  launch.input_from_null = true;
-  h.Start(launch);
-  ASSERT_TRUE(WaitForStartScreen(h));
+  ASSERT_TRUE(Start([](Launch& launch) { launch.input_from_null = true; }));
   h.Send("L9\rR");
 
   EXPECT_EQ(h.WaitForExit(), 0);
@@ -107,7 +101,8 @@ TEST(LoadFailureE2E, ShowsTheCauseOnRow24WithABeepAndChangesNoBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
+    VeldanSession run;
+    ScratchDirectory& dir = run.dir;
     std::vector<std::string> lines(6, "   1");
     lines[5] = "40000";
     dir.Write("2.OBJ", ProgramFile(lines));
@@ -115,9 +110,8 @@ TEST(LoadFailureE2E, ShowsTheCauseOnRow24WithABeepAndChangesNoBox) {
     ASSERT_EQ(mkdir(dir.File("4.OBJ").c_str(), 0755), 0);
     const std::vector<std::string> files = dir.Names();
 
-    TerminalHarness h;
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
+    ASSERT_TRUE(run.Start());
+    TerminalHarness& h = run.h;
     h.Send("11\r22\r");
     ASSERT_TRUE(h.WaitFor([&] { return MarkerBox(h) == 2; }, "two boxes typed"));
     const Picture typed = Snapshot(h);

@@ -22,6 +22,10 @@ extern char** environ;
 namespace veldan::e2e {
 namespace {
 
+using SignalE2E = VeldanE2E;
+using SizeE2E = VeldanE2E;
+using SuspendE2E = VeldanE2E;
+
 using std::chrono::milliseconds;
 
 // The notice of a terminal of `rows` x `columns`, centred, as every row of it reads.
@@ -53,29 +57,25 @@ std::vector<std::string> SizeNotice(int rows, int columns) {
       "the size notice");
 }
 
-TEST(SizeE2E, ATerminalTooSmallGetsANoticeUntilItGrows) {
+TEST_F(SizeE2E, ATerminalTooSmallGetsANoticeUntilItGrows) {
   struct Size {
     int rows;
     int columns;
   };
   for (Size size : {Size{20, 70}, Size{24, 80}, Size{25, 79}}) {
     SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
-    ScratchDirectory dir;
-    TerminalHarness h(size.rows, size.columns);
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForSizeNotice(h));
-    h.Resize(25, 80);
-    EXPECT_TRUE(WaitForPicture(h, StartPicture(), "the whole start-up screen"));
-    h.Send("e");
-    EXPECT_EQ(h.WaitForExit(), 0);
+    VeldanSession run(size.rows, size.columns);
+    run.h.Start(VeldanIn(run.dir));
+    ASSERT_TRUE(WaitForSizeNotice(run.h));
+    run.h.Resize(25, 80);
+    EXPECT_TRUE(WaitForPicture(run.h, StartPicture(), "the whole start-up screen"));
+    run.h.Send("e");
+    EXPECT_EQ(run.h.WaitForExit(), 0);
   }
 }
 
-TEST(SizeE2E, ShrinkingAndGrowingKeepsTheScreenAndTheKeysTypedMeanwhile) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(SizeE2E, ShrinkingAndGrowingKeepsTheScreenAndTheKeysTypedMeanwhile) {
+  ASSERT_TRUE(Start());
   h.Send("12\r-5\r");
   ASSERT_TRUE(h.WaitFor([&] { return MarkerBox(h) == 2; }, "two boxes typed"));
   ASSERT_TRUE(WaitForQuiet(h));
@@ -123,18 +123,16 @@ TEST(HangUpE2E, ClosingTheTerminalEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
-    h.Send(c.keys);
-    ASSERT_TRUE(h.WaitFor([&] { return c.ready(h); }, c.name));
-    h.CloseTerminal();
-    EXPECT_EQ(h.WaitForExit(), 0);
+    VeldanSession run;
+    ASSERT_TRUE(run.Start());
+    run.h.Send(c.keys);
+    ASSERT_TRUE(run.h.WaitFor([&] { return c.ready(run.h); }, c.name));
+    run.h.CloseTerminal();
+    EXPECT_EQ(run.h.WaitForExit(), 0);
   }
 }
 
-TEST(SignalE2E, TerminateAndQuitEndTheProgramAndRestoreTheTerminal) {
+TEST_F(SignalE2E, TerminateAndQuitEndTheProgramAndRestoreTheTerminal) {
   struct Case {
     const char* name;
     int signal_number;
@@ -147,27 +145,22 @@ TEST(SignalE2E, TerminateAndQuitEndTheProgramAndRestoreTheTerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Emulate("$ veldan\r\n");
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
+    VeldanSession run;
+    run.h.Emulate("$ veldan\r\n");
+    ASSERT_TRUE(run.Start());
     if (c.running) {
-      ASSERT_TRUE(StartEndlessLoop(h));
+      ASSERT_TRUE(StartEndlessLoop(run.h));
     }
-    h.Signal(c.signal_number);
-    EXPECT_EQ(h.WaitForExit(), 0);
-    EXPECT_TRUE(LeftTheAlternateScreen(h));
-    EXPECT_EQ(h.transcript().find(kHitAnyKey), std::string::npos);
-    EXPECT_EQ(h.Row(1), Pad("$ veldan"));
+    run.h.Signal(c.signal_number);
+    EXPECT_EQ(run.h.WaitForExit(), 0);
+    EXPECT_TRUE(LeftTheAlternateScreen(run.h));
+    EXPECT_EQ(run.h.transcript().find(kHitAnyKey), std::string::npos);
+    EXPECT_EQ(run.h.Row(1), Pad("$ veldan"));
   }
 }
 
-TEST(SignalE2E, SigintActsAsTheBreakKey) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(SignalE2E, SigintActsAsTheBreakKey) {
+  ASSERT_TRUE(Start());
   h.Send("12\r");
   ASSERT_TRUE(h.WaitForCursor(kAfterPC));
   h.Signal(SIGINT);
@@ -179,45 +172,41 @@ TEST(SignalE2E, SigintActsAsTheBreakKey) {
 
 // Ctrl+Z (or SIGTSTP) stops the program with the terminal as it was before; SIGCONT
 // brings the whole screen back.
-TEST(SuspendE2E, SuspendRestoresTheTerminalAndContinueRedrawsTheScreen) {
+TEST_F(SuspendE2E, SuspendRestoresTheTerminalAndContinueRedrawsTheScreen) {
   for (bool by_key : {true, false}) {
     SCOPED_TRACE(by_key ? "Ctrl+Z" : "SIGTSTP");
-    ScratchDirectory dir;
-    TerminalHarness h;
-    h.Emulate("$ veldan\r\n");
-    h.Start(VeldanIn(dir));
-    ASSERT_TRUE(WaitForStartScreen(h));
-    h.Send("12\r-5\r");
-    ASSERT_TRUE(h.WaitFor([&] { return MarkerBox(h) == 2; }, "two boxes typed"));
-    ASSERT_TRUE(WaitForQuiet(h));
-    const Picture typed = Snapshot(h);
+    VeldanSession run;
+    run.h.Emulate("$ veldan\r\n");
+    ASSERT_TRUE(run.Start());
+    run.h.Send("12\r-5\r");
+    ASSERT_TRUE(run.h.WaitFor([&] { return MarkerBox(run.h) == 2; }, "two boxes typed"));
+    ASSERT_TRUE(WaitForQuiet(run.h));
+    const Picture typed = Snapshot(run.h);
 
-    const std::size_t mark = h.bytes_received();
+    const std::size_t mark = run.h.bytes_received();
     if (by_key) {
-      h.Send("\x1a");
+      run.h.Send("\x1a");
     } else {
-      h.Signal(SIGTSTP);
+      run.h.Signal(SIGTSTP);
     }
-    ASSERT_TRUE(h.WaitFor([&] { return ProcessState(h.pid()) == 'T'; }, "the program stopped"));
-    ASSERT_TRUE(WaitForQuiet(h));
-    EXPECT_NE(h.transcript().find(kLeaveAlternateScreen, mark), std::string::npos);
-    EXPECT_EQ(h.Row(1), Pad("$ veldan"));
-    EXPECT_EQ(h.Row(2), kBlankRow);
+    ASSERT_TRUE(
+        run.h.WaitFor([&] { return ProcessState(run.h.pid()) == 'T'; }, "the program stopped"));
+    ASSERT_TRUE(WaitForQuiet(run.h));
+    EXPECT_NE(run.h.transcript().find(kLeaveAlternateScreen, mark), std::string::npos);
+    EXPECT_EQ(run.h.Row(1), Pad("$ veldan"));
+    EXPECT_EQ(run.h.Row(2), kBlankRow);
 
-    h.Signal(SIGCONT);
-    EXPECT_TRUE(WaitForPicture(h, typed, "the whole screen again"));
-    h.Send("7\r");
-    EXPECT_TRUE(h.WaitFor([&] { return BoxText(h, 2) == "   7"; }, "7 typed into box 02"));
-    h.Send("e");
-    EXPECT_EQ(h.WaitForExit(), 0);
+    run.h.Signal(SIGCONT);
+    EXPECT_TRUE(WaitForPicture(run.h, typed, "the whole screen again"));
+    run.h.Send("7\r");
+    EXPECT_TRUE(run.h.WaitFor([&] { return BoxText(run.h, 2) == "   7"; }, "7 typed into box 02"));
+    run.h.Send("e");
+    EXPECT_EQ(run.h.WaitForExit(), 0);
   }
 }
 
-TEST(SuspendE2E, ARunSuspendedGoesOnWhenContinued) {
-  ScratchDirectory dir;
-  TerminalHarness h;
-  h.Start(VeldanIn(dir));
-  ASSERT_TRUE(WaitForStartScreen(h));
+TEST_F(SuspendE2E, ARunSuspendedGoesOnWhenContinued) {
+  ASSERT_TRUE(Start());
   ASSERT_TRUE(StartEndlessLoop(h));
   h.Send("\x1a");
   ASSERT_TRUE(h.WaitFor([&] { return ProcessState(h.pid()) == 'T'; }, "the program stopped"));

@@ -1,4 +1,4 @@
-#include "command/entry.h"
+#include "terminal/entry.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "base/program_end.h"
 #include "command/help.h"
 #include "command/session.h"
-#include "screen/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 
 namespace veldan {
 

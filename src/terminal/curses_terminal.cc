@@ -1,4 +1,4 @@
-#include "screen/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/program_end.h"
-#include "screen/terminal_map.h"  // last: it brings in <curses.h>
+#include "terminal/terminal_map.h"  // last: it brings in <curses.h>
 
 #include <term.h>
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "base/throttle.h"
 #include "screen/console.h"
-#include "screen/key_decoder.h"
-#include "screen/throttle.h"
+#include "terminal/key_decoder.h"
 
 namespace veldan {
 

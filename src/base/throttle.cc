@@ -1,4 +1,4 @@
-#include "screen/throttle.h"
+#include "base/throttle.h"
 
 #include <time.h>
 

@@ -20,7 +20,7 @@
 // are passed over wherever they come.
 #pragma once
 
-#include "base/types.h"
+#include "base/keys.h"
 
 namespace veldan {
 

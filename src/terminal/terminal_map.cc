@@ -1,4 +1,4 @@
-#include "screen/terminal_map.h"
+#include "terminal/terminal_map.h"
 
 #include "screen/charset.h"
 
@@ -30,11 +30,12 @@ struct ScanCode {
 
 // PC keyboard scan codes of the extended keys, including the keypad's own keys.
 constexpr ScanCode kScanCodes[] = {
-    {KEY_HOME, kScanHome}, {KEY_A1, kScanHome},   {KEY_UP, kScanUp},     {KEY_PPAGE, 73},
-    {KEY_A3, 73},          {KEY_LEFT, kScanLeft}, {KEY_B2, 76},          {KEY_RIGHT, kScanRight},
-    {KEY_END, kScanEnd},   {KEY_C1, kScanEnd},    {KEY_DOWN, kScanDown}, {KEY_NPAGE, 81},
-    {KEY_C3, 81},          {KEY_IC, 82},          {KEY_DC, 83},          {KEY_BTAB, 15},
-    {KEY_F(11), 133},      {KEY_F(12), 134},
+    {KEY_HOME, kScanHome},       {KEY_A1, kScanHome},        {KEY_UP, kScanUp},
+    {KEY_PPAGE, kScanPageUp},    {KEY_A3, kScanPageUp},      {KEY_LEFT, kScanLeft},
+    {KEY_B2, kScanKeypadCentre}, {KEY_RIGHT, kScanRight},    {KEY_END, kScanEnd},
+    {KEY_C1, kScanEnd},          {KEY_DOWN, kScanDown},      {KEY_NPAGE, kScanPageDown},
+    {KEY_C3, kScanPageDown},     {KEY_IC, kScanInsert},      {KEY_DC, kScanDelete},
+    {KEY_BTAB, kScanShiftTab},   {KEY_F(11), kScanF11},      {KEY_F(12), kScanF12},
 };
 
 }  // namespace
@@ -48,7 +49,7 @@ Key KeyFromCurses(int code) {
   if (code == 8 || code == 127 || code == KEY_BACKSPACE) return CharKey(kBackspaceCode);
   if (code >= 0 && code <= 255) return CharKey(static_cast<char>(code));
   if (code == ERR || code == KEY_RESIZE || code == KEY_MOUSE) return "";
-  if (code >= KEY_F(1) && code <= KEY_F(10)) return ExtendedKey(59 + code - KEY_F(1));
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return ExtendedKey(kScanF1 + code - KEY_F(1));
   for (const ScanCode& entry : kScanCodes) {
     if (entry.curses == code) return ExtendedKey(entry.scan);
   }

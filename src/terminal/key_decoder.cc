@@ -1,6 +1,6 @@
-#include "screen/key_decoder.h"
+#include "terminal/key_decoder.h"
 
-#include "screen/terminal_map.h"  // last: it brings in <curses.h>
+#include "terminal/terminal_map.h"  // last: it brings in <curses.h>
 
 namespace veldan {
 

@@ -6,7 +6,7 @@
 // own: include it after every other project header, and only in terminal code.
 #pragma once
 
-#include "base/types.h"
+#include "base/keys.h"
 #include "screen/screen.h"
 
 #include <curses.h>
@@ -17,16 +17,6 @@ namespace veldan {
 inline constexpr int kBreakCode = 3;
 // Ctrl+Z suspends the program, as it would in a shell.
 inline constexpr int kSuspendCode = 26;
-
-// Scan code of every Alt key. Terminals send Alt plus a key as ESC followed by that key,
-// so the key is told apart from Esc only by what follows the ESC; all of them become the
-// one extended key with this scan code, which the program ignores. 56 is the PC scan
-// code of the Alt key itself: no key the program acts on has it.
-inline constexpr int kAltScan = 56;
-// Scan code of the extended keys a PC keyboard does not have, and of the escape
-// sequences that the terminal's terminfo entry does not know (a function key the entry
-// lacks, a key with modifiers).
-inline constexpr int kOtherScan = 0;
 
 // Teaches ncurses the Home, End and arrow sequences that terminals send in place of
 // what their terminfo entry says.
