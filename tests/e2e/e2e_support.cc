@@ -1,5 +1,6 @@
 #include "e2e_support.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,20 +241,36 @@ bool HasEnded(pid_t pid) {
   return state == 'Z' || state == 'X' || state == '\0';
 }
 
+bool WaitsForInput(pid_t pid) {
+  if (ProcessState(pid) != 'S') return false;
+  // /proc/PID/syscall: the number of the call the process sleeps in, then its arguments.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  if (!(in >> call)) return false;  // "running", or no such process
+  switch (call) {
+    case SYS_read:
+    case SYS_ppoll:
+    case SYS_pselect6:
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+#ifdef SYS_select
+    case SYS_select:
+#endif
+      return true;
+    default:
+      return false;  // the pause's first moments sleep in clock_nanosleep
+  }
+}
+
 int EndPauseWithAKey(TerminalHarness& h) {
-  Clock::time_point next_key = Clock::now();
-  // Gives up early, without a failure, once the child has let go of the terminal: it
-  // is then on its way out, and WaitForExit reaps it (or fails when it does not end).
-  (void)h.WaitFor(
-      [&] {
-        if (HasEnded(h.pid())) return true;
-        if (Clock::now() >= next_key) {
-          h.Send("k");
-          next_key = Clock::now() + std::chrono::milliseconds(300);
-        }
-        return false;
-      },
-      "the program to end on a key");
+  // One key, once the child sleeps waiting for input with the pause on the screen: the
+  // keys typed in the pause's first moments are dropped, so a key sent earlier could be
+  // lost, and a second key could reach the shell's terminal after the program has
+  // restored it, where the terminal echoes it.
+  bool waits = h.WaitFor([&] { return HasEnded(h.pid()) || WaitsForInput(h.pid()); },
+                         "the program to wait for a key in the pause");
+  if (waits && !HasEnded(h.pid())) h.Send("k");
   return h.WaitForExit();
 }
 

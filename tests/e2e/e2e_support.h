@@ -143,8 +143,11 @@ double CpuSeconds(pid_t pid);
 // Whether the child has ended (a zombie not yet reaped, or gone).
 bool HasEnded(pid_t pid);
 
-// The end of the pause after a fatal error or a break: types a key now and then (the
-// pause drops keys typed in its first moments) until the child ends, then reaps it.
+// Whether the process sleeps in a call that waits for input (read, poll, select).
+bool WaitsForInput(pid_t pid);
+
+// The end of the pause after a fatal error or a break: types one key once the child
+// waits for it (the pause drops keys typed in its first moments), then reaps the child.
 // Returns its exit code, or -1 when it did not end.
 int EndPauseWithAKey(TerminalHarness& h);
 
