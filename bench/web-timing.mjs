@@ -2,9 +2,12 @@
 // in headless Chromium, next to the native simulator's run loop (BM_Simulator of
 // bench/veldan_bench). Builds both presets first (web, bench). Each round runs the native
 // benchmark and then the program in the page, after one run in the page to warm it up;
-// prints per round the page's wall time (from
-// the key R until the page waits again), its steps per second, the browser's CPU time
-// per step, the native CPU time per step, and the ratio of the two CPU times.
+// prints per round the page's wall time (from the key R until the page waits again), its
+// steps per second, the browser's CPU time per step, the native CPU time per step, and
+// the ratio of the two CPU times. While the page runs, the script only waits for the page
+// to tell it that the run has ended: it reads nothing from the page meanwhile, so that
+// the browser's CPU time is the page's own. Then it prints how soon a key stops an
+// endless run, and the CPU time the browser takes while the page waits for a key.
 //
 //   node bench/web-timing.mjs [ROUNDS]     (3 rounds unless told; ./setup.sh --test first)
 import { execFileSync } from "node:child_process";
@@ -49,19 +52,34 @@ try {
         .observe(screen, { attributes: true, attributeFilter: ["data-state"] });
   });
 
+  // Presses R and waits until the page waits again, told by the page itself; returns the
+  // screen then.
+  const run = async () => {
+    await page.evaluate(() => {
+      const screen = document.getElementById("screen");
+      window.runEnded = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (screen.dataset.state !== "waiting") return;
+          observer.disconnect();
+          resolve();
+        });
+        observer.observe(screen, { attributes: true, attributeFilter: ["data-state"] });
+      });
+    });
+    await page.keyboard.press("R");
+    await page.evaluate(() => window.runEnded);
+    return waitForScreen(page, (s) => s.state === "waiting");
+  };
+
   // One run first, not counted: the browser compiles the hot code fully only once it runs.
-  await page.keyboard.press("R");
-  await waitForScreen(
-      page, (s) => s.state === "waiting" && cells(s, kFieldRow, kPCColumn) === "  16", 600000);
+  await run();
 
   console.log("round   page s   M steps/s   page CPU ns/step   native ns/step   ratio");
   for (let round = 1; round <= rounds; ++round) {
     const native = nativeNsPerStep();
     await page.evaluate(() => { window.stateTimes = []; });
     const cpuBefore = browserCpuSeconds(browser);
-    await page.keyboard.press("R");
-    const done = await waitForScreen(
-        page, (s) => s.state === "waiting" && cells(s, kFieldRow, kPCColumn) === "  16", 600000);
+    const done = await run();
     const cpu = browserCpuSeconds(browser) - cpuBefore;
     if (cells(done, kFieldRow, kPCColumn) !== "  16") throw new Error("the run did not end");
     const times = await page.evaluate(() => window.stateTimes);
@@ -74,6 +92,40 @@ try {
                 `${pageNs.toFixed(2).padStart(18)} ${native.toFixed(2).padStart(16)} ` +
                 `${(pageNs / native).toFixed(2).padStart(7)}`);
   }
+
+  // A key in the middle of an endless run (00: INC 50, 01: JMP 00), ten times over: the
+  // time from the key's event until the page waits again, by the page's clock.
+  const loop = await openPage(browser, server.url);
+  await waitForState(loop, "waiting");
+  await loop.keyboard.type("1250\r700\r");
+  await loop.evaluate(() => {
+    const screen = document.getElementById("screen");
+    window.keyTimes = [];
+    window.waitTimes = [];
+    document.addEventListener("keydown", (event) => window.keyTimes.push(event.timeStamp), true);
+    new MutationObserver(() => {
+      if (screen.dataset.state === "waiting") window.waitTimes.push(performance.now());
+    }).observe(screen, { attributes: true, attributeFilter: ["data-state"] });
+  });
+  const latencies = [];
+  for (let k = 0; k < 10; ++k) {
+    await loop.keyboard.press(k === 0 ? "R" : "C");
+    await waitForScreen(loop, (s) => s.state === "running");
+    await new Promise((resolve) => setTimeout(resolve, 50 + 10 * k));
+    await loop.keyboard.press("x");
+    await waitForState(loop, "waiting");
+    const [keys, waits] = await loop.evaluate(() => [window.keyTimes, window.waitTimes]);
+    latencies.push(waits.at(-1) - keys.at(-1));
+  }
+  console.log(`\na key stops an endless run in ${Math.min(...latencies).toFixed(1)} to ` +
+              `${Math.max(...latencies).toFixed(1)} ms (${latencies.length} runs)`);
+
+  // Both pages waiting for a key: the browser's CPU time over three seconds.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const idleBefore = browserCpuSeconds(browser);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  console.log(`waiting for a key, the browser takes ` +
+              `${((browserCpuSeconds(browser) - idleBefore) * 1000).toFixed(0)} ms of CPU in 3 s`);
 } finally {
   await closeBrowser(browser);
   server.close();

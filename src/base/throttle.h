@@ -7,23 +7,28 @@
 namespace veldan {
 
 // Lets something through at most once an interval, and reads the clock only once in
-// kStride calls, so that asking costs next to nothing when asked after every step.
+// `calls_per_reading` calls (64 unless told), so that asking costs next to nothing when
+// asked after every step.
 class Throttle {
  public:
-  explicit Throttle(std::int64_t interval_ns) : interval_ns_(interval_ns) {}
+  explicit Throttle(std::int64_t interval_ns, unsigned calls_per_reading = 64)
+      : interval_ns_(interval_ns),
+        calls_per_reading_(calls_per_reading > 0 ? calls_per_reading : 1),
+        calls_left_(calls_per_reading_) {}
   bool Due() {
-    if (++calls_ % kStride != 0) return false;
+    if (--calls_left_ != 0) return false;
+    calls_left_ = calls_per_reading_;
     return Elapsed();
   }
   // Starts a new interval now.
   void Restart();
 
  private:
-  static constexpr unsigned kStride = 64;
   bool Elapsed();
   std::int64_t interval_ns_;
+  unsigned calls_per_reading_;
+  unsigned calls_left_;
   std::int64_t last_ns_ = 0;
-  unsigned calls_ = 0;
 };
 
 }  // namespace veldan

@@ -30,20 +30,20 @@ bool ReadInput(Simulator& sim, Word& v);
 
 class WriteThroughView {
  public:
-  explicit WriteThroughView(Simulator& sim) : sim_(sim) {}
+  explicit WriteThroughView(Simulator& sim) : sim_(&sim) {}
 
   void StoredBox(int n) {
-    ShowNumber(sim_.console, n, sim_.machine.Memory[static_cast<std::size_t>(n)]);
+    ShowNumber(sim_->console, n, sim_->machine.Memory[static_cast<std::size_t>(n)]);
   }
-  void MovedPC(int from) { MoveMarker(sim_.console, from, sim_.machine.PC); }
-  void ChangedAC() { ShowNumber(sim_.console, ACField, static_cast<Word>(sim_.machine.AC)); }
-  void ChangedSP() { ShowNumber(sim_.console, SPField, sim_.machine.SP); }
-  void Output(Word v) { ShowOutput(sim_.console, v); }
-  bool Input(int, Word& v) { return ReadInput(sim_, v); }
+  void MovedPC(int from) { MoveMarker(sim_->console, from, sim_->machine.PC); }
+  void ChangedAC() { ShowNumber(sim_->console, ACField, static_cast<Word>(sim_->machine.AC)); }
+  void ChangedSP() { ShowNumber(sim_->console, SPField, sim_->machine.SP); }
+  void Output(Word v) { ShowOutput(sim_->console, v); }
+  bool Input(int, Word& v) { return ReadInput(*sim_, v); }
   void Flush() {}
 
  private:
-  Simulator& sim_;
+  Simulator* sim_;  // a pointer, so that a view can be copied back and forth
 };
 
 // Whether a DeferredView shows a run exactly: AC and every box within -999..9999 (so that
@@ -73,7 +73,7 @@ int DrawChanges(Simulator& sim, const Changes& changes, int marker);
 class DeferredView {
  public:
   // REQUIRES: CanDefer(sim), and it stays so while the view is used (a run keeps it).
-  explicit DeferredView(Simulator& sim) : sim_(sim), marker_(sim.machine.PC) {}
+  explicit DeferredView(Simulator& sim) : sim_(&sim), marker_(sim.machine.PC) {}
 
   // Every member is inline and nothing is handed `this` or the notes themselves, so
   // that in a run loop the compiler keeps the notes in registers; DrawChanges gets a
@@ -95,14 +95,14 @@ class DeferredView {
   }
   bool Input(int, Word& v) {
     Flush();
-    return ReadInput(sim_, v);
+    return ReadInput(*sim_, v);
   }
 
   // Draws what changed since the last flush.
   void Flush() {
     if (changes_.last == Changes::kNothing) return;
     const Changes copy = changes_;
-    marker_ = DrawChanges(sim_, copy, marker_);
+    marker_ = DrawChanges(*sim_, copy, marker_);
     changes_ = Changes{};
   }
 
@@ -112,7 +112,7 @@ class DeferredView {
     changes_.last = field;
   }
 
-  Simulator& sim_;
+  Simulator* sim_;  // a pointer, so that a view can be copied back and forth
   Changes changes_;
   int marker_;  // the box the marker stands beside on the screen
 };

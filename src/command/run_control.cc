@@ -1,7 +1,5 @@
 #include "command/run_control.h"
 
-#include <utility>
-
 #include "command/machine_view.h"
 #include "machine/step.h"
 #include "screen/fatal_error.h"
@@ -15,6 +13,46 @@ namespace {
   FatalError(sim.console, "Overflow", site.place, site.box);
 }
 
+// Step's host for the steps of a run between two polls: each change goes to `view`,
+// whose members are inline, but an INP is not carried out: Step asks for the number
+// before it changes anything, so the step stops with kNoInput and nothing changed, for
+// the run to carry it out with `view` itself.
+template <class View>
+class NoWaitHost {
+ public:
+  explicit NoWaitHost(View& view) : view_(view) {}
+
+  void StoredBox(int n) { view_.StoredBox(n); }
+  void MovedPC(int from) { view_.MovedPC(from); }
+  void ChangedAC() { view_.ChangedAC(); }
+  void ChangedSP() { view_.ChangedSP(); }
+  void Output(Word v) { view_.Output(v); }
+  bool Input(int, Word&) { return false; }
+
+ private:
+  View& view_;
+};
+
+// The steps of a run up to its next poll: at most `left` of them, each that went on
+// taken off `left`. Returns the stop, or kGoOn with `left` 0; an INP stops the steps with
+// kNoInput, not carried out. With a DeferredView nothing here draws, waits for a key or
+// gives the browser a turn: kept out of line, the loop stays apart from the code that can
+// suspend the page's program, and the notes of a copy of the view stay in registers.
+template <class View>
+[[gnu::noinline]] Stop RunStride(MachineState& m, View& view, unsigned& left) {
+  View notes = view;
+  NoWaitHost<View> host(notes);
+  unsigned n = left;
+  Stop stop = Stop::kGoOn;
+  for (; n > 0; --n) {
+    stop = Step(m, host);
+    if (stop != Stop::kGoOn) break;
+  }
+  view = notes;
+  left = n;
+  return stop;
+}
+
 template <class View>
 void Run(Simulator& sim, View& view) {
   MachineState& m = sim.machine;
@@ -22,16 +60,20 @@ void Run(Simulator& sim, View& view) {
   unsigned countdown = stride;
   Stop stop;
   for (;;) {
-    stop = Step(m, view);
+    stop = RunStride(m, view, countdown);
+    if (stop == Stop::kNoInput) {
+      stop = Step(m, view);  // the INP, which asks for the number
+      if (stop == Stop::kGoOn) --countdown;
+    }
     if (stop != Stop::kGoOn) break;
-    if (--countdown == 0) {
+    if (countdown == 0) {
       countdown = stride;
       view.Flush();
-      Key key = sim.console.PollKey();
-      if (!key.empty()) {
-        sim.PendingKey = std::move(key);
-        break;
-      }
+      // Straight into PendingKey, empty until now: no key of the loop's own to destroy
+      // should the poll end the program (the break key), which on the page would cost
+      // every poll a detour through the page's exception handling.
+      sim.PendingKey = sim.console.PollKey();
+      if (!sim.PendingKey.empty()) break;
     }
   }
   view.Flush();

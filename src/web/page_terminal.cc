@@ -26,10 +26,15 @@ namespace {
 // How much wall time a run takes before it gives the browser a turn: long enough for the
 // turns to cost little, short enough for keys and drawing to feel immediate.
 constexpr std::int64_t kTurnIntervalNs = 10'000'000;
+// How many polls share one reading of the clock: one reading in 16384 steps, well within
+// a turn even when a run draws every change at once.
+constexpr unsigned kPollsPerReading = 16;
 
 }  // namespace
 
-PageTerminal::PageTerminal() : turns_(kTurnIntervalNs) { veldan_page_attach(this); }
+PageTerminal::PageTerminal() : turns_(kTurnIntervalNs, kPollsPerReading) {
+  veldan_page_attach(this);
+}
 
 void PageTerminal::Show(const Screen& screen, bool now) {
   screen_ = &screen;

@@ -35,9 +35,10 @@ class PageTerminal final : public Presenter, public KeySource {
   Key Poll() override;
   Key Wait() override;
   void Discard() override;
-  // A run polls every few hundred steps; Poll gives the browser its turn at most once
-  // every kTurnInterval.
-  unsigned PollStride() const override { return 256; }
+  // A run polls every thousand steps or so, as on a terminal; Poll reads the clock once
+  // in kPollsPerReading polls and gives the browser its turn at most once every
+  // kTurnIntervalNs.
+  unsigned PollStride() const override { return 1024; }
 
   // The page's key event with this key value and modifiers. Returns whether the key is
   // the program's (the page then keeps the browser from acting on it).

@@ -1,0 +1,34 @@
+// The throttle's readings of the clock: how many calls share one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/throttle.h"
+
+namespace veldan::testing {
+namespace {
+
+// With an interval of 0 every reading of the clock lets the call through, so the calls
+// let through are the readings: "." for a call held back, "+" for one let through.
+std::string Readings(Throttle throttle, int calls) {
+  std::string seen;
+  for (int k = 0; k < calls; ++k) seen += throttle.Due() ? '+' : '.';
+  return seen;
+}
+
+TEST(Throttle, ReadsTheClockOnceInSoManyCalls) {
+  EXPECT_EQ(Readings(Throttle(0, 1), 3), "+++");
+  EXPECT_EQ(Readings(Throttle(0, 3), 9), "..+..+..+");
+  EXPECT_EQ(Readings(Throttle(0, 0), 3), "+++") << "0 counts as 1";
+  const std::string every64 = std::string(63, '.') + "+";
+  EXPECT_EQ(Readings(Throttle(0), 128), every64 + every64) << "64 unless told";
+}
+
+TEST(Throttle, LetsNothingThroughWithinTheInterval) {
+  Throttle throttle(3'600'000'000'000, 1);  // an hour
+  throttle.Restart();
+  EXPECT_EQ(Readings(throttle, 100), std::string(100, '.'));
+}
+
+}  // namespace
+}  // namespace veldan::testing
