@@ -65,11 +65,14 @@ class PrintedOutput final : public OutputSink {
 };
 
 // The bytes of INP's numbers from the descriptor `fd`, taken no further than asked for, so
-// that whatever follows the last number read is left for the next reader of `fd`. A
-// regular file is read in blocks, and what was read past the last number is given back
-// when this goes (the file's offset is moved back). Anything else (a pipe, a terminal) is
-// read a byte at a time: before waiting for a byte, `output` is flushed, and a signal
-// that comes while waiting ends the input (Get gives -1).
+// that whatever follows the last number read is left for the next reader of `fd`:
+//   a regular file is read in blocks, and what was read past the last byte given is
+//   given back when this goes (the file's offset moves back);
+//   a pipe is looked into in blocks without taking from it (tee), and the bytes given
+//   are taken from it as the look runs out and when this goes;
+//   anything else (a terminal) is read a byte at a time.
+// Before waiting for bytes, `output` is flushed; a signal that comes while waiting ends
+// the input (Get gives -1).
 class DescriptorInput final : public InputBytes {
  public:
   DescriptorInput(int fd, PrintedOutput& output, EndingSignals& signals);
@@ -80,16 +83,23 @@ class DescriptorInput final : public InputBytes {
   int Get() override;
 
  private:
-  // Waits until `fd_` has a byte, the end or an error to give, or a signal comes; false
+  enum class Kind { kFile, kPipe, kOther };
+
+  // Waits until `fd_` has bytes, its end or an error to give, or a signal comes; false
   // for a signal.
-  bool WaitForByte();
+  bool WaitForBytes();
+  // The next block of a file or pipe into `block_`; false at the end or on an error.
+  bool NextBlock();
+  // Takes the bytes given so far out of the pipe, and forgets them.
+  void TakeGiven();
 
   int fd_;
   PrintedOutput& output_;
   EndingSignals& signals_;
-  bool seekable_ = false;
-  std::string block_;  // of a regular file: read and not yet given
-  std::size_t next_ = 0;
+  Kind kind_ = Kind::kOther;
+  int look_[2] = {-1, -1};  // of a pipe: the pipe that tee copies into, read and write ends
+  std::string block_;       // read or looked at, and not yet taken
+  std::size_t next_ = 0;    // the first byte of `block_` not yet given
   bool ended_ = false;
 };
 
