@@ -1,6 +1,9 @@
 // veldan-run as a process: its arguments, standard input, standard output, standard
 // error and exit status, with program files and case files in a scratch directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -195,6 +198,17 @@ TEST_F(RunnerProcessTest, DumpWritesTheFinalMemoryAsAProgramFile) {
                      "veldan-run: " + nowhere + ": Path/File access error\n");
   // Nothing but the two program files and the dump was ever left in the directory.
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"after.OBJ", "d.OBJ"}));
+
+  // A device node (as /dev/full) is never replaced; only root may make one.
+  if (::geteuid() != 0) return;
+  const std::string device = dir.File("full");
+  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  run = RunVeldanRun({"--input", "6", "--dump", device, program});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "veldan-run: box 2, step 3: word 7 is no instruction\n"
+                     "veldan-run: " + device + ": Path/File access error\n");
+  EXPECT_EQ(std::filesystem::symlink_status(device).type(),
+            std::filesystem::file_type::character);
 }
 
 // ---- The command line and files that cannot be read ----------------------------------
