@@ -221,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "p.vas:1:1: error: unknown mnemonic 'caf\xC3\xA9'\n"
                 "p.vas:2:1: error: unknown mnemonic 'x\\xC2\\x9B1m'\n"
                 "p.vas:3:1: error: unknown mnemonic 'bad\\xC3'\n"},
+        BadCase{"a long text is cut before a character, never inside it",
+                "DAT abcdefghijklmnopqrstuvwxyz01234\xC3\xA9\n",
+                "p.vas:1:5: error: invalid label 'abcdefghijklmnopqrstuvwxyz01234...'\n"},
         BadCase{"CR, VT and FF inside a line, but not in a comment",
                 "OUT\v5\f\nINP\r5\nHLT ; \r\v\f\r\n",
                 "p.vas:1:4: error: unexpected '\\x0B': only blanks and tabs separate the parts "
