@@ -117,9 +117,14 @@ FileResult GradeProgram(std::string name, std::string_view bytes,
     if (error == FileError::kPastEnd) file.hint = PastEndHint(bytes);
     return file;
   }
+  return GradeWords(std::move(name), program, cases, max_steps);
+}
+
+FileResult GradeWords(std::string name, const ProgramWords& words,
+                      const std::vector<GradingCase>& cases, std::uint64_t max_steps) {
   FileResult file = NotGraded(std::move(name), "", cases);
   file.cases.reserve(cases.size());
-  for (const GradingCase& c : cases) file.cases.push_back(RunCase(program, c, max_steps));
+  for (const GradingCase& c : cases) file.cases.push_back(RunCase(words, c, max_steps));
   return file;
 }
 

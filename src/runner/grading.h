@@ -3,11 +3,11 @@
 // or stream of its own, so that every host (veldan-run, the page) grades alike and
 // prints the very same report:
 //
-//   ParseCaseFile (case_file.h)          the cases, or the faults of the case file
-//   GradeProgram / NotGraded             one FileResult a program file
-//   GradingReport(format, ...)           the whole report; FileReport and GradingSummary
-//                                        are its text a file at a time
-//   GradingStatus                        veldan-run's exit status for the results
+//   ParseCaseFile (case_file.h)             the cases, or the faults of the case file
+//   GradeProgram / GradeWords / NotGraded   one FileResult a program file
+//   GradingReport(format, ...)              the whole report; FileReport and
+//                                           GradingSummary are its text a file at a time
+//   GradingStatus                           veldan-run's exit status for the results
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,10 @@ struct FileResult {
 // message and, for "Input past end of file", a hint.
 FileResult GradeProgram(std::string name, std::string_view bytes,
                         const std::vector<GradingCase>& cases, std::uint64_t max_steps);
+
+// Grades the program `words` (the boxes as they stand, say) under the name `name`.
+FileResult GradeWords(std::string name, const ProgramWords& words,
+                      const std::vector<GradingCase>& cases, std::uint64_t max_steps);
 
 // The result of a program file that could not be graded, such as one that could not be
 // read: `error` says why, as one line.
