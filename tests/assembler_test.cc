@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "machine/instruction_set.h"
 #include "test_name.h"
@@ -54,6 +55,25 @@ TEST(Assembler, EveryInstructionGivesItsWord) {
         break;
       }
     }
+  }
+}
+
+// The boxes that statements fill, whatever they hold: 0s and gaps left by ORG count as
+// they are.
+TEST(Assembler, CountsTheBoxesItFills) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 0},
+      {"; only a comment\n", 0},
+      {"HLT\nDAT 0\n", 2},
+      {"LDA #\nDAT 42\n", 2},
+      {"ORG 90\nDAT 7\nLDA #8\nORG 5\nHLT\n", 4},
+      {"ORG 97\nLDA #1\nRTS", 3},
+  };
+  for (const auto& [source, filled] : cases) {
+    SCOPED_TRACE(source);
+    const Assembly a = Assemble(source);
+    EXPECT_EQ(ErrorText(a), "");
+    EXPECT_EQ(a.filled, filled);
   }
 }
 

@@ -414,7 +414,9 @@ class Assembler {
   }
 
   static void Put(Assembly& assembly, int box, int word) {
-    if (box <= kLastBox) assembly.words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+    if (box > kLastBox) return;
+    assembly.words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+    ++assembly.filled;
   }
 
   struct BareValue {
