@@ -144,9 +144,10 @@ describe("the screen", () => {
     }));
     assert.equal(reference.hidden, false);
     assert.ok(reference.keys >= 12, `${reference.keys} rows of keys`);
-    assert.deepEqual(reference.headings, ["Keys", "Program files on this page"]);
+    assert.deepEqual(reference.headings, ["Keys", "Program files on this page", "The studio"]);
     for (const control of ["Open a program file", "Load now", "Stored files", "Download",
-                           "Delete", "Restore the boxes", "Break"]) {
+                           "Delete", "Restore the boxes", "Break", "Assemble", "Listing",
+                           "Share", "Inputs and outputs", "Grade"]) {
       assert.ok(reference.text.includes(control), control);
     }
     await page.click("#restart");
