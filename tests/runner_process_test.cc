@@ -254,9 +254,10 @@ TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
     for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
-                             "  --check CASES", "  --json", "  --csv", "  0  halt", "  1  any other stop",
-                             "  2  a bad command line", "  3  the step limit",
-                             "  4  the input ran out", "  5  overflow"}) {
+                             "  --check CASES", "  --json", "  --csv", "  0  halt",
+                             "  1  any other stop", "  2  a bad command line", "  3  the step limit",
+                             "  4  the input ran out", "  5  overflow", "  case NAME",
+                             "  points N", "  steps N"}) {
       EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
     }
   }

@@ -57,10 +57,21 @@ an overflow, the box of its instruction), N the steps taken, the last one
 included. With --check: 0 when every case of every file passed, 1 when any
 failed or any file could not be graded, 2 for a bad command line or case file.
 
+A case file has one directive a line; "#" starts a comment:
+  case NAME       starts a case, named by the rest of the line
+  input N...      numbers for INP, in order
+  output N...     the outputs expected, in order (none: no output)
+  ac N            the AC expected at the stop (optional)
+  box B N         the value expected in box B at the stop (optional)
+  stop KIND       halt (unless told), machine, limit, overflow or input
+  points N        what the case is worth (1 unless told)
+  steps N         the case's step limit, in place of --max-steps
+A file that cannot be read or loaded is not graded and fails every case.
+
 A trace line holds the step number, the box and its word, the instruction,
 AC and SP after the step, and "box B = V" when the step wrote box B.
 
-Case files, the trace and the messages: docs/runner.md.
+Case files, the trace, the JSON and the messages: docs/runner.md.
 )";
 
 namespace {
@@ -129,9 +140,9 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       error = "--json and --csv do not go together";
       return false;
     }
-    for (const auto& [set, option] : {std::pair{options.has_input, "--input"},
-                                      std::pair{options.trace, "--trace"},
-                                      std::pair{!options.dump.empty(), "--dump"}}) {
+    for (const auto& [set, option] :
+         {std::pair{options.has_input, "--input"}, std::pair{options.trace, "--trace"},
+          std::pair{!options.dump.empty(), "--dump"}}) {
       if (set) {
         error = std::string("--check takes no ") + option;
         return false;
