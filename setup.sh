@@ -16,7 +16,7 @@ packages=(g++ cmake ninja-build pkgconf libncurses-dev)
 # that file(1) tells are binaries.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev clang libclang-rt-14-dev
-               "${package_packages[@]}" lintian groff-base
+               "${package_packages[@]}" lintian groff-base python3
                emscripten node-acorn chromium)
 
 web=0

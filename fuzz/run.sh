@@ -3,8 +3,8 @@
 # runs them, each for a bounded time.
 #
 #   fuzz/run.sh                     every target, 60 seconds each
-#   fuzz/run.sh TARGET [SECONDS]    one target: program_reader, key_stream, run_drawing or
-#                                   assembler
+#   fuzz/run.sh TARGET [SECONDS]    one target: program_reader, key_stream, run_drawing,
+#                                   assembler or case_file
 #   fuzz/run.sh --build             only build them
 #
 # A run starts from a copy of the seed corpus in fuzz/corpus/TARGET (the committed corpus
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(program_reader key_stream run_drawing assembler)
+targets=(program_reader key_stream run_drawing assembler case_file)
 default_seconds=60
 
 work=
@@ -33,13 +33,14 @@ build() {
 
 # The most bytes an input may have: a program file of 100 numbers is 600 bytes, and a
 # few hundred keys type, run, save and load several programs; a source of a few dozen
-# lines, or two bytes a box for the assembler.
+# lines, or two bytes a box for the assembler; a case file of a few dozen cases.
 max_len() {
   case "$1" in
     program_reader) echo 4096 ;;
     key_stream) echo 1024 ;;
     run_drawing) echo 512 ;;
     assembler) echo 4096 ;;
+    case_file) echo 4096 ;;
   esac
 }
 
@@ -80,7 +81,7 @@ case "${1:-}" in
     build
     for target in "${targets[@]}"; do run "$target" "$default_seconds"; done
     ;;
-  program_reader | key_stream | run_drawing | assembler)
+  program_reader | key_stream | run_drawing | assembler | case_file)
     [ $# -le 2 ] || usage
     seconds=${2:-$default_seconds}
     [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || usage

@@ -1,6 +1,7 @@
 // veldan-asm as a process: the files it writes and leaves alone, what it prints on
 // standard output and standard error, and its exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -146,6 +147,7 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
   Write("empty.OBJ", "");
   Write("one.OBJ", "7");
   fs::create_directory(work.File("sub"));
+  ASSERT_EQ(::mkfifo(work.File("pipe.OBJ").c_str(), 0644), 0);
   const std::string help = " (see veldan-asm --help)\n";
   const FailureCase cases[] = {
       {{"nope.vas"}, 1, "veldan-asm: error: cannot read 'nope.vas': File not found\n"},
@@ -158,7 +160,12 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
        1,
        "veldan-asm: error: cannot read 'empty.OBJ': No program in the file\n"},
       {{"-d", "one.OBJ"}, 1, "veldan-asm: error: cannot read 'one.OBJ': No program in the file\n"},
-      {{"-d", "add.vas"}, 1, "veldan-asm: error: cannot read 'add.vas': Input past end of file\n"},
+      {{"x\x1b]0;t\x07\n.vas"},
+       1,
+       "veldan-asm: error: cannot read 'x\\x1B]0;t\\x07\\x0A.vas': File not found\n"},
+      {{"add.vas", "-o", "pipe.OBJ"},
+       1,
+       "veldan-asm: error: cannot write 'pipe.OBJ': Path/File access error\n"},
       {{"-x", "add.vas"}, 2, "veldan-asm: error: unknown option '-x'" + help},
       {{"--outptu=x", "add.vas"}, 2, "veldan-asm: error: unknown option '--outptu'" + help},
       {{}, 2, "veldan-asm: error: no source file" + help},
@@ -194,6 +201,69 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
     EXPECT_EQ(Listing(), before);
   }
   EXPECT_EQ(Read("p.OBJ"), AddProgram());
+  EXPECT_EQ(fs::status(work.File("pipe.OBJ")).type(), fs::file_type::fifo);
+}
+
+TEST_F(AsmToolTest, AnOutputThatIsTheSourceIsRefusedHoweverItIsNamed) {
+  fs::create_directory(work.File("d"));
+  Write("d/add.vas", kAddSource);
+  fs::create_symlink("add.vas", work.File("d/link.vas"));
+  fs::create_hard_link(work.File("d/add.vas"), work.File("d/hard.vas"));
+  const std::set<std::string> before = Listing();
+  for (const std::string& output :
+       {std::string("./add.vas"), work.File("d/add.vas"), std::string("../d/add.vas"),
+        std::string("link.vas"), std::string("hard.vas")}) {
+    SCOPED_TRACE(output);
+    const ProcessResult run =
+        RunProcess(VELDAN_ASM_BINARY, {"add.vas", "-o", output}, "", work.File("d"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "veldan-asm: error: the program file '" + output +
+                           "' would replace the source; name another with -o (see veldan-asm "
+                           "--help)\n");
+    EXPECT_EQ(Read("d/add.vas"), kAddSource);
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+TEST_F(AsmToolTest, WarnsOfANameLoadCannotFindAndWritesItAllTheSame) {
+  Write("add.vas", kAddSource);
+  fs::create_directory(work.File("lab"));
+  for (const char* name : {"7", "07.OBJ", "7.obj", "10000.OBJ", "0.OBJ", "lab/5.OBJ.bak"}) {
+    const ProcessResult run = Run({"add.vas", "-o", name});
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.err, std::string("veldan-asm: warning: '") + name +
+                           "' is written, but Load finds only 1.OBJ to 9999.OBJ\n");
+    EXPECT_EQ(Read(name), AddProgram()) << name;
+  }
+  for (const char* name : {"1.OBJ", "9999.OBJ", "lab/12.OBJ", "add.OBJ", "lab/sum.obj"}) {
+    const ProcessResult run = Run({"add.vas", "-o", name});
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.err, "") << name;
+  }
+}
+
+TEST_F(AsmToolTest, AListingOfAFileThatEndsEarlyHintsAtAPlainCause) {
+  Write("add.vas", kAddSource);
+  std::string lf_lines;
+  for (int k = 0; k < 100; ++k) lf_lines += "1000\n";
+  Write("lf.OBJ", lf_lines);
+  Write("short.OBJ", "1000\r\n");
+  const std::string ended = "': Input past end of file\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"add.vas", "veldan-asm: error: cannot read 'add.vas" + ended +
+                      "veldan-asm: hint: this looks like an assembler source: assemble it with "
+                      "veldan-asm\n"},
+      {"lf.OBJ", "veldan-asm: error: cannot read 'lf.OBJ" + ended +
+                     "veldan-asm: hint: the file has LF line ends; program files end each line "
+                     "with CR LF\n"},
+      {"short.OBJ", "veldan-asm: error: cannot read 'short.OBJ" + ended},
+  };
+  for (const auto& [file, err] : cases) {
+    const ProcessResult run = Run({"-d", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, err);
+  }
 }
 
 TEST_F(AsmToolTest, HelpAndVersionGoToStandardOutput) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "machine/instruction_set.h"
 #include "test_name.h"
@@ -54,6 +55,25 @@ TEST(Assembler, EveryInstructionGivesItsWord) {
         break;
       }
     }
+  }
+}
+
+// The boxes that statements fill, whatever they hold: 0s and gaps left by ORG count as
+// they are.
+TEST(Assembler, CountsTheBoxesItFills) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 0},
+      {"; only a comment\n", 0},
+      {"HLT\nDAT 0\n", 2},
+      {"LDA #\nDAT 42\n", 2},
+      {"ORG 90\nDAT 7\nLDA #8\nORG 5\nHLT\n", 4},
+      {"ORG 97\nLDA #1\nRTS", 3},
+  };
+  for (const auto& [source, filled] : cases) {
+    SCOPED_TRACE(source);
+    const Assembly a = Assemble(source);
+    EXPECT_EQ(ErrorText(a), "");
+    EXPECT_EQ(a.filled, filled);
   }
 }
 
@@ -109,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"no blanks around ':' and '#', tabs and CR LF",
                  "go:INP 5\r\n\tLDA#-5 ;x\r\nBEQ\tgo\r\n",
                  {{0, 105}, {1, 3}, {2, -5}, {3, 1000}}},
+        GoodCase{"the last line ended by CR LF, or by CR alone", "INP 5\r\nHLT\r", {{0, 105}}},
         GoodCase{"a byte order mark at the start, and no line end at the end",
                  "\xEF\xBB\xBFstart: JMP start",
                  {{0, 700}}},
@@ -215,6 +236,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "B\x01X\nDAT abcdefghijklmnopqrstuvwxyz0123456789\n",
                 "p.vas:1:1: error: unknown mnemonic 'B\\x01X'\n"
                 "p.vas:2:5: error: undefined label 'abcdefghijklmnopqrstuvwxyz012345...'\n"},
+        BadCase{"UTF-8 is shown as written, but control characters and broken bytes are not",
+                "caf\xC3\xA9\nx\xC2\x9B" "1m\nbad\xC3\n",
+                "p.vas:1:1: error: unknown mnemonic 'caf\xC3\xA9'\n"
+                "p.vas:2:1: error: unknown mnemonic 'x\\xC2\\x9B1m'\n"
+                "p.vas:3:1: error: unknown mnemonic 'bad\\xC3'\n"},
+        BadCase{"a long text is cut before a character, never inside it",
+                "DAT abcdefghijklmnopqrstuvwxyz01234\xC3\xA9\n",
+                "p.vas:1:5: error: invalid label 'abcdefghijklmnopqrstuvwxyz01234...'\n"},
+        BadCase{"CR, VT and FF inside a line, but not in a comment",
+                "OUT\v5\f\nINP\r5\nHLT ; \r\v\f\r\n",
+                "p.vas:1:4: error: unexpected '\\x0B': only blanks and tabs separate the parts "
+                "of a line\n"
+                "p.vas:1:6: error: unexpected '\\x0C': only blanks and tabs separate the parts "
+                "of a line\n"
+                "p.vas:2:4: error: unexpected '\\x0D': only blanks and tabs separate the parts "
+                "of a line\n"},
+        BadCase{"lines ended by CR alone: that alone is told",
+                "; adds\r  INP a\r  FOO\r",
+                "p.vas:1:7: error: the lines end in CR alone; save the source with LF or CR LF "
+                "line ends\n"},
         BadCase{"several errors on one line, by column", "INP 100 x\n",
                 "p.vas:1:5: error: box 100 is outside 0..99\n"
                 "p.vas:1:9: error: extra operand 'x'\n"}),

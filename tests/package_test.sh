@@ -56,7 +56,7 @@ expected=$(
   echo "$doc/README.md"
   echo "$doc/copyright"
   echo "$doc/changelog.gz"
-  for f in "$source_dir"/docs/*.md; do echo "$doc/docs/${f##*/}"; done
+  for f in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do echo "$doc/docs/${f##*/}"; done
   for e in "${examples[@]}"; do
     echo "$doc/examples/$e.vas"
     echo "$doc/examples/$e.cases"

@@ -2,7 +2,10 @@
 // files they write and read, and failures made real on the disk.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -325,6 +328,93 @@ TEST_F(ProgramFilesTest, ASaveOverADirectoryLeavesTheDiskAsItWas) {
   EXPECT_EQ(Listing(), std::set<std::string>{"6.OBJ"});
   EXPECT_EQ(ReadFile("6.OBJ/inside"), "kept");
   EXPECT_EQ(Boxes(), boxes);
+}
+
+// What stands under a name, to compare before and after: its type, and for a link where
+// it leads, for a device its number, for a file its bytes.
+std::string Describe(const fs::path& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) return "nothing";
+  if (S_ISLNK(status.st_mode)) return "link to " + fs::read_symlink(path).string();
+  if (S_ISFIFO(status.st_mode)) return "FIFO";
+  if (S_ISSOCK(status.st_mode)) return "socket";
+  if (S_ISCHR(status.st_mode)) return "device " + std::to_string(status.st_rdev);
+  if (S_ISREG(status.st_mode)) {
+    std::ifstream in(path, std::ios::binary);
+    return "file " + std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return "other";
+}
+
+// A socket bound to `path`; its descriptor is closed at once, the name stays.
+void MakeSocket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::copy_n(path.c_str(), path.string().size(), address.sun_path);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// Save goes through the one way of replacing a file, as veldan-asm -o and veldan-run
+// --dump do: only a regular file is ever replaced, and a link is followed to it.
+TEST_F(ProgramFilesTest, ASaveReplacesOnlyARegularFileAndFollowsALinkToIt) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& file);
+  };
+  std::vector<Case> refused = {
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+      {"a socket", MakeSocket},
+      {"a link that leads nowhere",
+       [](const fs::path& file) { fs::create_symlink(file.parent_path() / "gone.OBJ", file); }},
+      {"a link to a FIFO",
+       [](const fs::path& file) {
+         ASSERT_EQ(::mkfifo((file.parent_path() / "fifo").c_str(), 0644), 0);
+         fs::create_symlink("fifo", file);
+       }},
+      {"a link to a directory",
+       [](const fs::path& file) {
+         fs::create_directory(file.parent_path() / "sub");
+         fs::create_symlink("sub", file);
+       }},
+  };
+  // Only root may make a device node; the tests run as root in CI.
+  if (::geteuid() == 0) {
+    refused.push_back({"a character device (as /dev/full)", [](const fs::path& file) {
+                         ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+                       }});
+  } else {
+    std::printf("not root: no device node to save over\n");
+  }
+  StoreSample();
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    c.make(dir / "6.OBJ");
+    const std::set<std::string> listing = Listing();
+    const std::string before = Describe(dir / "6.OBJ");
+    Save("6\r");
+    h.sim.PendingKey.clear();
+    EXPECT_EQ(h.sim.FileMessage, "Path/File access error");
+    EXPECT_EQ(MessageCells(), MessageIn39("Path/File access error"));
+    EXPECT_EQ(Describe(dir / "6.OBJ"), before);
+    EXPECT_EQ(Listing(), listing);
+    for (const std::string& name : listing) fs::remove_all(dir / name);
+  }
+
+  // A link into another folder: the file there is replaced beside itself, the link stays.
+  const fs::path elsewhere = dir / "course";
+  fs::create_directory(elsewhere);
+  WriteFile("course/task.OBJ", "an earlier program");
+  fs::create_symlink("course/task.OBJ", dir / "6.OBJ");
+  Save("6\r");
+  EXPECT_EQ(h.sim.FileMessage, "");
+  EXPECT_EQ(Describe(dir / "6.OBJ"), "link to course/task.OBJ");
+  EXPECT_EQ(ReadFile("course/task.OBJ"), ProgramText(h.sim.machine.Memory));
+  EXPECT_EQ(Listing(), (std::set<std::string>{"6.OBJ", "course"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
 }
 
 // Caps the size of every file this process writes at `bytes`; writes past it fail with

@@ -1,10 +1,17 @@
 // veldan-run as a process: its arguments, standard input, standard output, standard
 // error and exit status, with program files and case files in a scratch directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,10 +19,14 @@
 #include "files/program_format.h"
 #include "instruction_cases.h"
 #include "process.h"
+#include "runner/case_file.h"
+#include "runner/grading.h"
 #include "scratch_directory.h"
 
 namespace veldan::testing {
 namespace {
+
+using namespace std::string_literals;
 
 // Runs veldan-run with `args`, in `directory` unless it is "", with `input` on its
 // standard input.
@@ -28,6 +39,10 @@ ProgramWords Program(const std::map<int, int>& boxes) {
   ProgramWords words{};
   for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
   return words;
+}
+
+const char* SignalName(int signal) {
+  return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
 }
 
 constexpr const char* kOverflowText =
@@ -183,6 +198,17 @@ TEST_F(RunnerProcessTest, DumpWritesTheFinalMemoryAsAProgramFile) {
                      "veldan-run: " + nowhere + ": Path/File access error\n");
   // Nothing but the two program files and the dump was ever left in the directory.
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"after.OBJ", "d.OBJ"}));
+
+  // A device node (as /dev/full) is never replaced; only root may make one.
+  if (::geteuid() != 0) return;
+  const std::string device = dir.File("full");
+  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  run = RunVeldanRun({"--input", "6", "--dump", device, program});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "veldan-run: box 2, step 3: word 7 is no instruction\n"
+                     "veldan-run: " + device + ": Path/File access error\n");
+  EXPECT_EQ(std::filesystem::symlink_status(device).type(),
+            std::filesystem::file_type::character);
 }
 
 // ---- The command line and files that cannot be read ----------------------------------
@@ -228,9 +254,10 @@ TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
     for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
-                             "  --check CASES", "  --json", "  0  halt", "  1  any other stop",
-                             "  2  a bad command line", "  3  the step limit",
-                             "  4  the input ran out", "  5  overflow"}) {
+                             "  --check CASES", "  --json", "  --csv", "  0  halt",
+                             "  1  any other stop", "  2  a bad command line", "  3  the step limit",
+                             "  4  the input ran out", "  5  overflow", "  case NAME",
+                             "  points N", "  steps N"}) {
       EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
     }
   }
@@ -274,7 +301,7 @@ constexpr const char* kSumCases =
     "output 0\n"
     "ac 0\n";
 
-TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
+TEST_F(RunnerProcessTest, CheckNamesTheFileOnEveryLineAndCountsFilesNotGraded) {
   const std::string cases = dir.Write("sum.cases", kSumCases);
   const std::string right = WriteProgram("right.OBJ", kSum);
   const std::string wrong = WriteProgram("wrong.OBJ", WrongSum());
@@ -282,33 +309,38 @@ TEST_F(RunnerProcessTest, CheckPassesAndFailsEachFileInItsOwnBlock) {
   ProcessResult run = RunVeldanRun({"--check", cases, right});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "PASS sums three\nPASS a lone zero\n" + right + ": 2 passed, 0 failed\n");
+  EXPECT_EQ(run.out, right + ": PASS sums three\n" + right + ": PASS a lone zero\n" + right +
+                         ": 2 passed, 0 failed, 2 of 2 points\n"
+                         "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
 
-  run = RunVeldanRun({"--check", cases, wrong, right});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "FAIL sums three: output 1: expected 9, got 12\n"
-            "FAIL a lone zero: out of input at box 0\n" +
-                wrong + ": 0 passed, 2 failed\n" +
-                "PASS sums three\nPASS a lone zero\n" + right + ": 2 passed, 0 failed\n");
-
-  // A file that cannot be read is reported, and the others are graded all the same.
+  // A file that cannot be read counts as failing every case; the others are graded all
+  // the same.
   const std::string absent = dir.File("absent.OBJ");
-  run = RunVeldanRun({"--check", cases, absent, right});
-  EXPECT_EQ(run.status, 2);
+  run = RunVeldanRun({"--check", cases, wrong, absent, right});
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");
-  EXPECT_EQ(run.out, absent + ": not graded: File not found\n" +
-                         "PASS sums three\nPASS a lone zero\n" + right + ": 2 passed, 0 failed\n");
+  EXPECT_EQ(run.out,
+            wrong + ": FAIL sums three: output 1: expected 9, got 12\n" +
+            wrong + ": FAIL a lone zero: out of input at box 0\n" +
+            wrong + ": 0 passed, 2 failed, 0 of 2 points\n" +
+            absent + ": not graded: File not found\n" +
+            absent + ": 0 passed, 2 failed, 0 of 2 points\n" +
+            right + ": PASS sums three\n" + right + ": PASS a lone zero\n" +
+            right + ": 2 passed, 0 failed, 2 of 2 points\n"
+            "3 files: 1 passed every case, 1 failed some, 1 not graded\n");
+  run = RunVeldanRun({"--check", cases, absent});
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(RunnerProcessTest, CheckStopsAProgramThatNeverHaltsAtTheLimit) {
-  const std::string cases = dir.Write("c.cases", "case halts\noutput 1\ncase loops\nstop limit\n");
+  const std::string cases = dir.Write(
+      "c.cases", "case halts\noutput 1\ncase loops\nstop limit\npoints 2\nsteps 5\n");
   const std::string program = WriteProgram("loop.OBJ", {{0, 700}});
   const ProcessResult run = RunVeldanRun({"--max-steps", "1000", "--check", cases, program});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "FAIL halts: stopped by the step limit at box 0\nPASS loops\n" + program +
-                         ": 1 passed, 1 failed\n");
+  EXPECT_EQ(run.out, program + ": FAIL halts: stopped by the step limit at box 0\n" + program +
+                         ": PASS loops\n" + program + ": 1 passed, 1 failed, 2 of 3 points\n"
+                         "1 file: 0 passed every case, 1 failed some, 0 not graded\n");
 }
 
 TEST_F(RunnerProcessTest, CheckRejectsABadCaseFileWithTheLineOfEachFault) {
@@ -328,6 +360,12 @@ TEST_F(RunnerProcessTest, CheckRejectsABadCaseFileWithTheLineOfEachFault) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, empty + ": no case in the file\n");
 
+  // Case files from other editors: UTF-16 is refused in one line.
+  const std::string wide = dir.Write("wide.cases", "\xFF\xFE" "c\0a\0s\0e\0"s);
+  run = RunVeldanRun({"--check", wide, program});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, wide + ": UTF-16 text; save the case file as UTF-8\n");
+
   run = RunVeldanRun({"--check", dir.File("none.cases"), program});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
@@ -340,48 +378,247 @@ TEST_F(RunnerProcessTest, CheckWithJsonPrintsOneDocumentThatReadsBack) {
   const std::string wrong = WriteProgram("wrong.OBJ", WrongSum());
   const std::string absent = dir.File("absent.OBJ");
   const ProcessResult run = RunVeldanRun({"--json", "--check", cases, right, wrong, absent});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "veldan-run: " + absent + ": File not found\n");
   nlohmann::json root = nlohmann::json::parse(run.out, nullptr, /*allow_exceptions=*/false);
   ASSERT_FALSE(root.is_discarded()) << run.out;
   EXPECT_EQ(root["cases"], cases);
   EXPECT_EQ(root["passed"], 2);
-  EXPECT_EQ(root["failed"], 2);
+  EXPECT_EQ(root["failed"], 4);
+  EXPECT_EQ(root["not_graded"], 1);
   nlohmann::json& files = root["files"];
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0]["file"], right);
   EXPECT_EQ(files[0]["passed"], 2);
   EXPECT_EQ(files[1]["file"], wrong);
   EXPECT_EQ(files[1]["failed"], 2);
-  nlohmann::json& failed = files[1]["cases"][1];
-  EXPECT_EQ(failed["name"], "a lone zero");
-  EXPECT_EQ(failed["passed"], false);
-  EXPECT_EQ(failed["difference"], "out of input at box 0");
-  EXPECT_EQ(failed["stop"], "input");
-  EXPECT_EQ(failed["box"], 0);
-  EXPECT_EQ(failed["steps"], 7);
+  nlohmann::json& failed = files[1]["cases"][0];
+  EXPECT_EQ(failed["name"], "sums three");
+  EXPECT_EQ(failed["difference"], "output 1: expected 9, got 12");
+  EXPECT_EQ(failed["outputs"], nlohmann::json::array({12}));
   EXPECT_EQ(files[2]["error"], "File not found");
+  EXPECT_EQ(files[2]["failed"], 2);
   EXPECT_EQ(files[2]["cases"], nlohmann::json::array());
+}
+
+// Runs Python's csv module on `csv` and gives back the rows it read, or a discarded
+// value when it could not read them.
+nlohmann::json RowsPythonReads(const std::string& csv) {
+  const ProcessResult python = RunProcess(
+      "/usr/bin/python3",
+      {"-c", "import csv, io, json, sys\n"
+             "text = sys.stdin.buffer.read().decode('utf-8')\n"
+             "print(json.dumps(list(csv.reader(io.StringIO(text, newline='')))))\n"},
+      csv);
+  EXPECT_EQ(python.status, 0) << python.err;
+  return nlohmann::json::parse(python.out, nullptr, /*allow_exceptions=*/false);
+}
+
+TEST_F(RunnerProcessTest, CheckWithCsvGivesRowsThatPythonsCsvModuleReadsBack) {
+  const std::string cases = dir.Write(
+      "sum.cases",
+      "case sums, \"three\"\ninput 5 7 -3 0\noutput 9\npoints 2\n"
+      "case a lone\0zero\ninput 0\noutput 0\n"s);
+  const std::string wrong = WriteProgram("wrong, \"odd\"\n.OBJ", WrongSum());
+  const std::string absent = dir.File("absent.OBJ");
+  const ProcessResult run = RunVeldanRun({"--csv", "--check", cases, wrong, absent});
+  EXPECT_EQ(run.status, 1);
+  const nlohmann::json rows = RowsPythonReads(run.out);
+  ASSERT_FALSE(rows.is_discarded()) << run.out;
+  const std::string shown_wrong = dir.File("wrong, \"odd\"\\x0A.OBJ");
+  EXPECT_EQ(rows, nlohmann::json::array({
+                      {"file", "case", "passed", "points", "difference"},
+                      {shown_wrong, "sums, \"three\"", "false", "0",
+                       "output 1: expected 9, got 12"},
+                      {shown_wrong, "a lone\\x00zero", "false", "0", "out of input at box 0"},
+                      {absent, "", "false", "0", "File not found"},
+                  }));
+}
+
+TEST_F(RunnerProcessTest, CheckGradesEveryProgramFileOfAFolderInNameOrder) {
+  const std::string cases = dir.Write("sum.cases", kSumCases);
+  const std::filesystem::path folder = dir.File("class");
+  std::filesystem::create_directories(folder / "sub.OBJ");
+  dir.Write("class/bob.obj", ProgramText(Program(WrongSum())));
+  dir.Write("class/Zed.Obj", ProgramText(Program(kSum)));
+  dir.Write("class/alice.OBJ", ProgramText(Program(kSum)));
+  dir.Write("class/carol.OBJ", " 130\n 330\n");
+  dir.Write("class/.alice.OBJ", "hidden, as from the shell's *.OBJ");
+  dir.Write("class/notes.txt", "not a program file");
+  dir.Write("class/sub.OBJ/deep.OBJ", "not directly in the folder");
+  std::filesystem::create_directory(dir.File("empty"));
+  const std::string extra = WriteProgram("extra.OBJ", kSum);
+
+  const std::string f = folder.string() + "/";
+  ProcessResult run = RunVeldanRun({"--check", cases, folder.string(), extra, dir.File("empty")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "veldan-run: " + f + "carol.OBJ: Input past end of file\n"
+                     "veldan-run: " + f + "carol.OBJ: hint: the file has LF line ends; program "
+                     "files end each line with CR LF\n"
+                     "veldan-run: " + dir.File("empty") +
+                     ": no program file (*.OBJ) in the folder\n");
+  std::vector<std::string> summaries;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" passed, ") != std::string::npos || line.find("not graded") != std::string::npos)
+      summaries.push_back(line);
+  }
+  EXPECT_EQ(summaries, (std::vector<std::string>{
+                           f + "Zed.Obj: 2 passed, 0 failed, 2 of 2 points",
+                           f + "alice.OBJ: 2 passed, 0 failed, 2 of 2 points",
+                           f + "bob.obj: 0 passed, 2 failed, 0 of 2 points",
+                           f + "carol.OBJ: not graded: Input past end of file",
+                           f + "carol.OBJ: 0 passed, 2 failed, 0 of 2 points",
+                           extra + ": 2 passed, 0 failed, 2 of 2 points",
+                           dir.File("empty") + ": not graded: no program file (*.OBJ) in the "
+                                               "folder",
+                           dir.File("empty") + ": 0 passed, 2 failed, 0 of 2 points",
+                           "6 files: 3 passed every case, 1 failed some, 2 not graded",
+                       }));
+
+  // The report is the grading library's, to the byte, in every format: what another
+  // host (the page) gives for the same files is what veldan-run prints.
+  std::vector<GradingCase> parsed;
+  ASSERT_TRUE(ParseCaseFile(kSumCases, parsed).empty());
+  std::vector<FileResult> files;
+  for (const char* name : {"Zed.Obj", "alice.OBJ", "bob.obj", "carol.OBJ"}) {
+    files.push_back(GradeProgram(f + name, dir.Read(std::string("class/") + name), parsed,
+                                 kDefaultMaxSteps));
+  }
+  files.push_back(GradeProgram(extra, dir.Read("extra.OBJ"), parsed, kDefaultMaxSteps));
+  files.push_back(NotGraded(dir.File("empty"), "no program file (*.OBJ) in the folder", parsed));
+  EXPECT_EQ(run.out, GradingReport(ReportFormat::kText, cases, files));
+  for (const auto& [option, format] : {std::pair{"--json", ReportFormat::kJson},
+                                       std::pair{"--csv", ReportFormat::kCsv}}) {
+    run = RunVeldanRun({option, "--check", cases, folder.string(), extra, dir.File("empty")});
+    EXPECT_EQ(run.out, GradingReport(format, cases, files)) << option;
+  }
+}
+
+TEST_F(RunnerProcessTest, CheckReportIsWholeAndRawBytesNeverReachTheTerminal) {
+  // A NUL in a case's name, escape sequences and a line feed in a file's name.
+  const std::string cases =
+      dir.Write("c.cases", "case one\0two\noutput 9\ncase three\noutput 9\n"s);
+  const std::string forger = WriteProgram("x.OBJ: 5 passed, 0 failed\nmallory\x1b[2J.OBJ", kSum);
+  const std::string shown = dir.File("x.OBJ: 5 passed, 0 failed\\x0Amallory\\x1B[2J.OBJ");
+  ProcessResult run = RunVeldanRun({"--check", cases, forger});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, shown + ": FAIL one\\x00two: out of input at box 0\n" + shown +
+                         ": FAIL three: out of input at box 0\n" + shown +
+                         ": 0 passed, 2 failed, 0 of 2 points\n"
+                         "1 file: 0 passed every case, 1 failed some, 0 not graded\n");
+
+  // In messages: a file's name, and an input that INP refused.
+  run = RunVeldanRun({forger}, "7\0\x1b]0;x\x07"s);
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "veldan-run: box 0, step 1: input '7\\x00\\x1B]0;x\\x07' is not a number in "
+                     "-999..9999\n");
+  run = RunVeldanRun({forger + "\x9b"});
+  EXPECT_EQ(run.err, "veldan-run: " + shown + "\\x9B: File not found\n");
+}
+
+TEST_F(RunnerProcessTest, AProgramFileThatEndsEarlyGetsAHintWhenTheCauseIsPlain) {
+  std::string lf_lines;
+  for (int k = 0; k < 100; ++k) lf_lines += "1000\n";
+  const std::string lf = dir.Write("lf.OBJ", lf_lines);
+  const std::string source = dir.Write("add.vas", "; adds\nstart: INP a\n  HLT\na: DAT 0\n");
+  const std::string short_file = dir.Write("short.OBJ", "105\r\n0\r\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {lf, "hint: the file has LF line ends; program files end each line with CR LF\n"},
+      {source, "hint: this looks like an assembler source: assemble it with veldan-asm\n"},
+      {short_file, ""},
+  };
+  for (const auto& [path, hint] : cases) {
+    const ProcessResult run = RunVeldanRun({path});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "veldan-run: " + path + ": Input past end of file\n" +
+                           (hint.empty() ? "" : "veldan-run: " + path + ": " + hint));
+  }
 }
 
 TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommand) {
   const ProcessResult run = RunVeldanRun({"--check", "examples/grading/sum.cases",
-                                     "examples/grading/students/alice.OBJ",
-                                     "examples/grading/students/bob.OBJ"},
-                                    "", VELDAN_SOURCE_DIR);
+                                          "examples/grading/students"},
+                                         "", VELDAN_SOURCE_DIR);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
+  const std::string alice = "examples/grading/students/alice.OBJ: ";
+  const std::string bob = "examples/grading/students/bob.OBJ: ";
   EXPECT_EQ(run.out,
-            "PASS sums three numbers\n"
-            "PASS a lone zero\n"
-            "PASS the sum wraps past 9999\n"
-            "PASS reads nothing after the zero\n"
-            "examples/grading/students/alice.OBJ: 4 passed, 0 failed\n"
-            "FAIL sums three numbers: output 1: expected 9, got 12\n"
-            "FAIL a lone zero: out of input at box 0\n"
-            "FAIL the sum wraps past 9999: out of input at box 0\n"
-            "FAIL reads nothing after the zero: out of input at box 0\n"
-            "examples/grading/students/bob.OBJ: 0 passed, 4 failed\n");
+            alice + "PASS sums three numbers\n" +
+            alice + "PASS a lone zero\n" +
+            alice + "PASS the sum wraps past 9999\n" +
+            alice + "PASS reads nothing after the zero\n" +
+            alice + "4 passed, 0 failed, 5 of 5 points\n" +
+            bob + "FAIL sums three numbers: output 1: expected 9, got 12\n" +
+            bob + "FAIL a lone zero: out of input at box 0\n" +
+            bob + "FAIL the sum wraps past 9999: out of input at box 0\n" +
+            bob + "FAIL reads nothing after the zero: out of input at box 0\n" +
+            bob + "0 passed, 4 failed, 0 of 5 points\n"
+            "2 files: 1 passed every case, 1 failed some, 0 not graded\n");
+}
+
+// ---- A run's outputs as they come, its input as far as needed, and signals -------------
+
+TEST_F(RunnerProcessTest, EachOutputGoesOutAtOnceAndASignalEndsTheRunWithAllWritten) {
+  // OUT 50, then JMP 1 for ever: the output must reach a pipe while the run goes on.
+  const std::string loop = WriteProgram("loop.OBJ", {{0, 250}, {1, 701}, {50, 42}});
+  // INC 50, OUT 50, JMP 0: 1, 2, 3, ... as fast as the pipe takes them.
+  const std::string count = WriteProgram("count.OBJ", {{0, 1250}, {1, 250}, {2, 700}});
+  // OUT 50, INP 51: waits for input that does not come.
+  const std::string wait = WriteProgram("wait.OBJ", {{0, 250}, {1, 151}, {50, 42}});
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    RunningProcess looping(VELDAN_RUN_BINARY, {"--max-steps=4000000000000", loop});
+    ASSERT_TRUE(looping.ReadOutputUntil("42\n"));
+    looping.Signal(signal);
+    ProcessResult run = looping.Finish();
+    EXPECT_EQ(run.signal, signal);
+    EXPECT_EQ(run.out, "42\n");
+    EXPECT_TRUE(run.err.starts_with("veldan-run: box 1, step ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(std::string(": stopped by ") + SignalName(signal) + "\n"))
+        << run.err;
+
+    RunningProcess counting(VELDAN_RUN_BINARY, {"--max-steps=4000000000000", count});
+    ASSERT_TRUE(counting.ReadOutputUntil("\n1000\n"));
+    counting.Signal(signal);
+    run = counting.Finish();
+    EXPECT_EQ(run.signal, signal);
+    // Every value up to the last, each whole on its line, none lost in a buffer.
+    std::istringstream values(run.out);
+    int expected = 0;
+    std::size_t lines = 0;
+    for (std::string line; std::getline(values, line); ++lines) {
+      expected = expected == 9999 ? -999 : expected + 1;
+      ASSERT_EQ(line, std::to_string(expected));
+    }
+    EXPECT_TRUE(run.out.ends_with('\n'));
+    EXPECT_GE(lines, 1000u);
+
+    RunningProcess waiting(VELDAN_RUN_BINARY, {wait});
+    ASSERT_TRUE(waiting.ReadOutputUntil("42\n"));  // written before INP waits
+    waiting.Signal(signal);
+    run = waiting.Finish();
+    EXPECT_EQ(run.signal, signal);
+    EXPECT_EQ(run.err, std::string("veldan-run: box 1, step 2: stopped by ") + SignalName(signal) +
+                           "\n");
+  }
+}
+
+TEST_F(RunnerProcessTest, StandardInputIsReadOnlyAsFarAsINPNeeds) {
+  // INP 50, OUT 50, HLT: one number, and whatever follows it is left for the next reader.
+  const std::string program = WriteProgram("one.OBJ", {{0, 150}, {1, 250}});
+  const std::string input = dir.Write("input.txt", "5\nXYZ\n");
+  // A pipe: the shell's "veldan-run ...; cat" reading one pipe.
+  ProcessResult run =
+      RunProcess("/bin/sh", {"-c", "\"$0\" \"$1\"; cat", VELDAN_RUN_BINARY, program}, "5\nXYZ\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "5\nXYZ\n");
+  // A regular file, read in blocks: what was read past the number is given back.
+  run = RunProcess("/bin/sh", {"-c", "(\"$0\" \"$1\"; cat) < \"$2\"", VELDAN_RUN_BINARY, program,
+                              input});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "5\nXYZ\n");
 }
 
 }  // namespace

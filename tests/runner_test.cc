@@ -19,6 +19,8 @@
 namespace veldan::testing {
 namespace {
 
+using namespace std::string_literals;
+
 ProgramWords Program(const std::map<int, int>& boxes) {
   ProgramWords words{};
   for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
@@ -68,24 +70,35 @@ TEST(InputNumbers, SplitAtBlanksCommasAndLineEnds) {
   EXPECT_EQ(Drain(long_text), (std::vector<std::string>{std::string("!").append(40, '1') + "..."}));
 }
 
-TEST(InputNumbers, ReadAStreamOnlyAsFarAsEachNumberNeeds) {
-  char bytes[] = "5 7\n-3\nrest";
-  std::FILE* stream = ::fmemopen(bytes, sizeof bytes - 1, "r");
-  ASSERT_NE(stream, nullptr);
-  InputNumbers input(stream, false);
+// Bytes of a text, counting how many were taken.
+class CountedBytes final : public InputBytes {
+ public:
+  explicit CountedBytes(std::string text) : text_(std::move(text)) {}
+  int Get() override {
+    if (taken == text_.size()) return -1;
+    return static_cast<unsigned char>(text_[taken++]);
+  }
+  std::size_t taken = 0;
+
+ private:
+  std::string text_;
+};
+
+TEST(InputNumbers, ReadBytesOnlyAsFarAsEachNumberNeeds) {
+  CountedBytes bytes("5 7\n-3\nrest");
+  InputNumbers input(bytes);
   Word v = 0;
   std::string text;
   ASSERT_EQ(input.Next(v, text), InputAnswer::kNumber);
   EXPECT_EQ(v, 5);
-  EXPECT_EQ(std::ftell(stream), 2);  // the number and the blank that ended it
+  EXPECT_EQ(bytes.taken, 2u);  // the number and the blank that ended it
   ASSERT_EQ(input.Next(v, text), InputAnswer::kNumber);
   ASSERT_EQ(input.Next(v, text), InputAnswer::kNumber);
   EXPECT_EQ(v, -3);
-  EXPECT_EQ(std::ftell(stream), 7);
+  EXPECT_EQ(bytes.taken, 7u);
   EXPECT_EQ(input.Next(v, text), InputAnswer::kNotANumber);
   EXPECT_EQ(text, "rest");
   EXPECT_EQ(input.Next(v, text), InputAnswer::kEnd);
-  std::fclose(stream);
 }
 
 // ---- Case files --------------------------------------------------------------------------
@@ -103,9 +116,12 @@ TEST(CaseFile, ReadsEveryDirective) {
       "box 16 12\n"
       "box 0 -5\n"
       "stop overflow\n"
+      "points 3\n"
+      "steps 500\n"
       "  case   second one  \n"
       "case third\n"
-      "stop input\n";
+      "stop input\n"
+      "points 0\n";
   std::vector<GradingCase> cases;
   EXPECT_TRUE(ParseCaseFile(text, cases).empty());
   ASSERT_EQ(cases.size(), 3u);
@@ -121,21 +137,47 @@ TEST(CaseFile, ReadsEveryDirective) {
   EXPECT_EQ(first.boxes[1].box, 0);
   EXPECT_EQ(first.boxes[1].value, -5);
   EXPECT_EQ(first.stop, StopKind::kOverflow);
+  EXPECT_EQ(first.points, 3);
+  EXPECT_EQ(first.steps, std::optional<std::uint64_t>(500));
 
   const GradingCase& second = cases[1];
   EXPECT_EQ(second.name, "second one");
-  EXPECT_EQ(second.line, 12);
+  EXPECT_EQ(second.line, 14);
   EXPECT_TRUE(second.inputs.empty());
   EXPECT_TRUE(second.outputs.empty());
   EXPECT_FALSE(second.ac.has_value());
   EXPECT_TRUE(second.boxes.empty());
   EXPECT_EQ(second.stop, StopKind::kHalt);
+  EXPECT_EQ(second.points, 1);
+  EXPECT_FALSE(second.steps.has_value());
   EXPECT_EQ(cases[2].stop, StopKind::kInput);
+  EXPECT_EQ(cases[2].points, 0);
+
+  // Printed back, the cases read back the same.
+  std::vector<GradingCase> again;
+  EXPECT_TRUE(ParseCaseFile(CaseFileText(cases), again).empty()) << CaseFileText(cases);
+  ASSERT_EQ(again.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_TRUE(again[k].SameAs(cases[k])) << k;
+}
+
+TEST(CaseFile, ReadsTheLineEndsAndMarksOfOtherEditors) {
+  const std::string lines = "case a\ninput 5\noutput 5\n";
+  std::string crlf;
+  for (char c : lines) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& text : {lines, crlf, "\xEF\xBB\xBF" + lines, "\xEF\xBB\xBF" + crlf,
+                                  lines.substr(0, lines.size() - 1) + "\r"}) {
+    std::vector<GradingCase> cases;
+    EXPECT_TRUE(ParseCaseFile(text, cases).empty()) << text;
+    ASSERT_EQ(cases.size(), 1u) << text;
+    EXPECT_EQ(cases[0].name, "a");
+    EXPECT_EQ(cases[0].inputs, std::vector<Word>{5});
+    EXPECT_EQ(cases[0].outputs, std::vector<Word>{5});
+  }
 }
 
 TEST(CaseFile, ReportsEveryFaultWithItsLine) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::pair<int, std::string>> faults;
   };
   const Case cases[] = {
@@ -158,6 +200,22 @@ TEST(CaseFile, ReportsEveryFaultWithItsLine) {
       {"case a\ncase b\ncase a\n", {{3, "case 'a' is already named on line 1"}}},
       {"# nothing\n\n", {{0, "no case in the file"}}},
       {"", {{0, "no case in the file"}}},
+      {"case a\npoints 2\npoints 3\n", {{3, "a second points in case 'a'"}}},
+      {"case a\npoints -1\npoints 1000001\npoints 1 2\n",
+       {{2, "-1 is outside 0..1000000"},
+        {3, "1000001 is outside 0..1000000"},
+        {4, "points takes one number"}}},
+      {"case a\nsteps 0\nsteps 1e6\nsteps\nsteps 10\nsteps 20\n",
+       {{2, "steps takes a whole number from 1, not '0'"},
+        {3, "steps takes a whole number from 1, not '1e6'"},
+        {4, "steps takes a whole number from 1, not ''"},
+        {6, "a second steps in case 'a'"}}},
+      {"case a\ninput 5\routput 5\n", {{2, "a CR inside the line; lines end in LF or CR LF"}}},
+      {"case a\rinput 5\routput 5\r",
+       {{0, "the lines end in CR alone; save the case file with LF or CR LF line ends"}}},
+      {"\xFF\xFE" "c\0a\0s\0e\0"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
+      {"\xFE\xFF\0c\0a\0s\0e"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
+      {"c\0a\0s\0e\0"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
       {"case a\nfoo\ninput x\ncase\nbar\n",
        {{2, "unknown directive 'foo'"}, {3, "'x' is not a number"}, {4, "case without a name"},
         {5, "unknown directive 'bar'"}}},
@@ -170,6 +228,26 @@ TEST(CaseFile, ReportsEveryFaultWithItsLine) {
     }
     EXPECT_EQ(faults, c.faults) << c.text;
   }
+}
+
+TEST(CaseFile, FindsTheOneNameGivenTwiceAmongFourHundredThousandCases) {
+  // A scan of every earlier name for each case would take hours here (the test command's
+  // timeout ends it); a lookup by name takes a moment.
+  std::string text;
+  for (int k = 0; k < 400000; ++k) text += "case c" + std::to_string(k) + "\n";
+  text += "case c123456\n";
+  std::vector<GradingCase> cases;
+  const std::vector<CaseFileError> faults = ParseCaseFile(text, cases);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].line, 400001);
+  EXPECT_EQ(faults[0].message, "case 'c123456' is already named on line 123457");
+}
+
+TEST(CaseFile, FaultsAreWrittenWithTheFileAndLineAndNoRawByte) {
+  EXPECT_EQ(CaseFileFaultText("lab\n1.cases", {{0, "UTF-16 text; save the case file as UTF-8"},
+                                               {7, "unknown directive 'a\0\x1b'"s}}),
+            "lab\\x0A1.cases: UTF-16 text; save the case file as UTF-8\n"
+            "lab\\x0A1.cases:7: unknown directive 'a\\x00\\x1B'\n");
 }
 
 // ---- Runs --------------------------------------------------------------------------------
@@ -260,6 +338,11 @@ GradingCase Expect(std::vector<Word> inputs, std::vector<Word> outputs,
   return c;
 }
 
+GradingCase WithSteps(GradingCase c, std::uint64_t steps) {
+  c.steps = steps;
+  return c;
+}
+
 TEST(RunCase, ReportsTheFirstDifference) {
   GradingCase with_ac = Expect({5, 7, -3, 0}, {9});
   with_ac.ac = 5;
@@ -304,6 +387,8 @@ TEST(RunCase, ReportsTheFirstDifference) {
       {"machine stop expected", Program({{0, 7}}), Expect({}, {}, StopKind::kMachine), 100, ""},
       {"machine stop", Program({{0, 7}}), Expect({}, {}), 100, "word 7 is no instruction at box 0"},
       {"input running out, as expected", kSum, Expect({1, 2}, {}, StopKind::kInput), 100, ""},
+      {"the case's own step limit in place of the one given", kChatter,
+       WithSteps(Expect({}, {4, 4}, StopKind::kLimit), 4), 1000, ""},
   };
   for (const Case& c : cases) {
     const CaseResult result = RunCase(c.program, c.expected, c.max_steps);
@@ -320,67 +405,139 @@ TEST(RunCase, EachCaseStartsFromTheProgramAsRead) {
   EXPECT_TRUE(RunCase(program, c, 100).passed());
 }
 
-TEST(GradingReport, TextHasALinePerCaseAndASummary) {
-  FileResult file{"a/b.OBJ", "", {}};
-  file.cases.push_back({"first", "", {}});
-  file.cases.push_back({"second", "output 1: expected 2, got 3", {}});
-  EXPECT_EQ(FileReport(file),
-            "PASS first\n"
-            "FAIL second: output 1: expected 2, got 3\n"
-            "a/b.OBJ: 1 passed, 1 failed\n");
-  EXPECT_EQ(FileReport({"c.OBJ", "Input past end of file", {}}),
-            "c.OBJ: not graded: Input past end of file\n");
+TEST(RunCase, KeepsTheFirstThousandOutputs) {
+  const CaseResult result = RunCase(kChatter, Expect({}, {}, StopKind::kLimit), 5000);
+  EXPECT_EQ(result.outputs, std::vector<Word>(kKeptOutputs, 4));
+  EXPECT_EQ(RunCase(kSum, Expect({5, 7, -3, 0}, {}), 1000).outputs, std::vector<Word>{9});
+}
+
+// The sum with BMI where BEQ belongs: it stops its loop on a negative number only.
+const ProgramWords kWrongSum =
+    Program({{0, 130}, {1, 330}, {2, 907}, {3, 531}, {4, 431}, {5, 700}, {7, 231}, {8, 0}});
+
+// Two cases worth 3 points: the sum (2 points) and running out of input.
+std::vector<GradingCase> SumCases() {
+  std::vector<GradingCase> cases = {Expect({5, 7, -3, 0}, {9}), Expect({5}, {}, StopKind::kInput)};
+  cases[0].name = "sums";
+  cases[0].points = 2;
+  cases[1].name = "runs out";
+  return cases;
+}
+
+TEST(GradingReport, TextNamesTheFileOnEveryLineAndCountsAFileNotGradedAsFailing) {
+  const std::vector<GradingCase> cases = SumCases();
+  const std::vector<FileResult> files = {
+      GradeProgram("right.OBJ", ProgramText(kSum), cases, 1000),
+      GradeProgram("wrong.OBJ", ProgramText(kWrongSum), cases, 1000),
+      NotGraded("gone.OBJ", "File not found", cases),
+      GradeProgram("short.OBJ", "130\n330\n", cases, 1000),
+  };
+  EXPECT_EQ(GradingReport(ReportFormat::kText, "sum.cases", files),
+            "right.OBJ: PASS sums\n"
+            "right.OBJ: PASS runs out\n"
+            "right.OBJ: 2 passed, 0 failed, 3 of 3 points\n"
+            "wrong.OBJ: FAIL sums: output 1: expected 9, got 12\n"
+            "wrong.OBJ: PASS runs out\n"
+            "wrong.OBJ: 1 passed, 1 failed, 1 of 3 points\n"
+            "gone.OBJ: not graded: File not found\n"
+            "gone.OBJ: 0 passed, 2 failed, 0 of 3 points\n"
+            "short.OBJ: not graded: Input past end of file\n"
+            "short.OBJ: 0 passed, 2 failed, 0 of 3 points\n"
+            "4 files: 1 passed every case, 1 failed some, 2 not graded\n");
+  EXPECT_EQ(files[3].hint, "the file has LF line ends; program files end each line with CR LF");
+  EXPECT_EQ(GradingStatus(files), 1);
+  EXPECT_EQ(GradingStatus({files[0]}), 0);
+  EXPECT_EQ(GradingStatus({files[2]}), 1);
+  EXPECT_EQ(GradingSummary({files[0]}), "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
+}
+
+TEST(GradingReport, TextShowsEveryByteOfANameAndNoLineCanBeForged) {
+  std::vector<GradingCase> cases = SumCases();
+  cases[0].name = "nul\0here"s;
+  cases[1].name = "clear\x1b[2J";
+  const std::string forger = "x.OBJ: 2 passed, 0 failed, 3 of 3 points\nmallory.OBJ";
+  const std::string text = GradingReport(
+      ReportFormat::kText, "c", {GradeProgram(forger, ProgramText(kSum), cases, 1000)});
+  const std::string shown = "x.OBJ: 2 passed, 0 failed, 3 of 3 points\\x0Amallory.OBJ: ";
+  EXPECT_EQ(text, shown + "PASS nul\\x00here\n" + shown + "PASS clear\\x1B[2J\n" + shown +
+                      "2 passed, 0 failed, 3 of 3 points\n"
+                      "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
 }
 
 TEST(GradingReport, JsonReadsBackWithEveryResult) {
   const std::string odd_name = "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xff\xc3";
-  std::vector<GradingCase> cases(2);
-  cases[0] = Expect({5, 7, -3, 0}, {9});
+  std::vector<GradingCase> cases = SumCases();
   cases[0].name = odd_name;
-  cases[1] = Expect({5}, {5});
-  cases[1].name = "runs out";
   std::vector<FileResult> files;
-  FileResult graded{"sum.OBJ", "", {}};
-  for (const GradingCase& c : cases) graded.cases.push_back(RunCase(kSum, c, 1000));
-  files.push_back(graded);
-  files.push_back({"gone.OBJ", "File not found", {}});
+  files.push_back(GradeProgram("sum.OBJ", ProgramText(kWrongSum), cases, 1000));
+  files.push_back(NotGraded("gone.OBJ", "File not found", cases));
+  files.push_back(GradeProgram("add.vas", "  INP a\n  HLT\na: DAT 0\n", cases, 1000));
 
-  const std::string text = GradingJson("my \"cases\"", files);
+  const std::string text = GradingReport(ReportFormat::kJson, "my \"cases\"", files);
   ASSERT_EQ(text.back(), '\n');
   nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   ASSERT_FALSE(root.is_discarded()) << text;
   EXPECT_EQ(root["cases"], "my \"cases\"");
   EXPECT_EQ(root["passed"], 1);
-  EXPECT_EQ(root["failed"], 1);
-  ASSERT_EQ(root["files"].size(), 2u);
+  EXPECT_EQ(root["failed"], 5);
+  EXPECT_EQ(root["not_graded"], 2);
+  ASSERT_EQ(root["files"].size(), 3u);
 
   nlohmann::json& sum = root["files"][0];
   EXPECT_EQ(sum["file"], "sum.OBJ");
   EXPECT_TRUE(sum["error"].is_null());
+  EXPECT_TRUE(sum["hint"].is_null());
   EXPECT_EQ(sum["passed"], 1);
   EXPECT_EQ(sum["failed"], 1);
+  EXPECT_EQ(sum["points"], 1);
+  EXPECT_EQ(sum["points_possible"], 3);
   ASSERT_EQ(sum["cases"].size(), 2u);
   nlohmann::json& first = sum["cases"][0];
   EXPECT_EQ(first["name"],
             "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
-  EXPECT_EQ(first["passed"], true);
-  EXPECT_TRUE(first["difference"].is_null());
+  EXPECT_EQ(first["passed"], false);
+  EXPECT_EQ(first["points"], 0);
+  EXPECT_EQ(first["points_possible"], 2);
+  EXPECT_EQ(first["difference"], "output 1: expected 9, got 12");
   EXPECT_EQ(first["stop"], "halt");
   EXPECT_EQ(first["box"], 8);
-  EXPECT_EQ(first["steps"], 23);
+  EXPECT_EQ(first["steps"], 17);
   EXPECT_EQ(first["message"], "halt");
+  EXPECT_EQ(first["outputs"], nlohmann::json::array({12}));
   nlohmann::json& second = sum["cases"][1];
   EXPECT_EQ(second["name"], "runs out");
-  EXPECT_EQ(second["passed"], false);
-  EXPECT_EQ(second["difference"], "out of input at box 0");
+  EXPECT_EQ(second["passed"], true);
+  EXPECT_EQ(second["points"], 1);
+  EXPECT_TRUE(second["difference"].is_null());
   EXPECT_EQ(second["stop"], "input");
   EXPECT_EQ(second["box"], 0);
   EXPECT_EQ(second["steps"], 7);
   EXPECT_EQ(second["message"], "out of input");
+  EXPECT_EQ(second["outputs"], nlohmann::json::array());
 
   nlohmann::json& gone = root["files"][1];
   EXPECT_EQ(gone["error"], "File not found");
+  EXPECT_EQ(gone["passed"], 0);
+  EXPECT_EQ(gone["failed"], 2);
+  EXPECT_EQ(gone["points_possible"], 3);
   EXPECT_EQ(gone["cases"], nlohmann::json::array());
+  EXPECT_EQ(root["files"][2]["error"], "Input past end of file");
+  EXPECT_EQ(root["files"][2]["hint"],
+            "this looks like an assembler source: assemble it with veldan-asm");
+}
+
+TEST(GradingReport, CsvHasARowAFileAndCaseQuotedAsRfc4180Has) {
+  std::vector<GradingCase> cases = SumCases();
+  cases[0].name = "sums, \"three\"";
+  const std::string text = GradingReport(
+      ReportFormat::kCsv, "c",
+      {GradeProgram("a\nb.OBJ", ProgramText(kWrongSum), cases, 1000),
+       NotGraded("gone.OBJ", "File not found", cases)});
+  EXPECT_EQ(text,
+            "file,case,passed,points,difference\r\n"
+            "a\\x0Ab.OBJ,\"sums, \"\"three\"\"\",false,0,\"output 1: expected 9, got 12\"\r\n"
+            "a\\x0Ab.OBJ,runs out,true,1,\r\n"
+            "gone.OBJ,,false,0,File not found\r\n");
 }
 
 // Parses `text` as one JSON string, as a strict reader does: UTF-8 checked.
@@ -462,6 +619,8 @@ TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
       {{"--check", "", "p.OBJ"}, "--check needs a file name"},
       {{"a.OBJ", "b.OBJ"}, "one program file to run (--check grades several)"},
       {{"--json", "a.OBJ"}, "--json goes with --check"},
+      {{"--csv", "a.OBJ"}, "--csv goes with --check"},
+      {{"--check", "c.txt", "--csv", "--json", "a.OBJ"}, "--json and --csv do not go together"},
       {{"--check", "c.txt"}, "no program file to grade"},
       {{"--check", "c.txt", "--input", "5", "a.OBJ"}, "--check takes no --input"},
       {{"--check", "c.txt", "--trace", "a.OBJ"}, "--check takes no --trace"},

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <string>
 
+#include "base/shown_text.h"
 #include "machine/instruction_set.h"
 #include "machine/machine.h"
 
@@ -26,7 +26,10 @@ constexpr int kBigNumber = 100000;
 // A UTF-8 byte order mark, which some editors put at the start of a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Bytes that some editors leave inside a line: each is an error, and apart from that
+// separates the parts of the line as a blank would.
+bool IsStrayBreak(char c) { return c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
@@ -43,23 +46,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
-// Source text as a message shows it: bytes a terminal would act on, and every byte that
-// is not plain ASCII, as \xNN, and no more than kShownLimit bytes.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (std::size_t i = 0; i < text.size() && i < kShownLimit; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      shown += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      shown += hex;
-    }
-  }
-  if (text.size() > kShownLimit) shown += "...";
-  return shown;
-}
+// Source text as a message shows it (ShownText), no more than kShownLimit bytes.
+std::string Shown(std::string_view text) { return ShownText(text, kShownLimit); }
 
 // Built piece by piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
 std::string Quote(std::string_view text) {
@@ -107,7 +95,7 @@ std::vector<Token> Tokenize(std::string_view line, std::size_t skip) {
   while (i < line.size() && line[i] != ';') {
     const char c = line[i];
     const int column = static_cast<int>(i) + 1;
-    if (IsBlank(c)) {
+    if (IsBlank(c) || IsStrayBreak(c)) {
       ++i;
     } else if (c == ':' || c == '#') {
       tokens.push_back(
@@ -115,7 +103,8 @@ std::vector<Token> Tokenize(std::string_view line, std::size_t skip) {
       ++i;
     } else {
       const std::size_t start = i;
-      while (i < line.size() && !IsBlank(line[i]) && line[i] != ';' && line[i] != ':' &&
+      while (i < line.size() && !IsBlank(line[i]) && !IsStrayBreak(line[i]) && line[i] != ';' &&
+             line[i] != ':' &&
              line[i] != '#') {
         ++i;
       }
@@ -161,6 +150,13 @@ struct Label {
 class Assembler {
  public:
   void ReadLine(std::string_view text, int line, std::size_t skip) {
+    for (std::size_t i = skip; i < text.size() && text[i] != ';'; ++i) {
+      if (IsStrayBreak(text[i])) {
+        Error({line, static_cast<int>(i) + 1},
+              "unexpected " + Quote(text.substr(i, 1)) +
+                  ": only blanks and tabs separate the parts of a line");
+      }
+    }
     const std::vector<Token> tokens = Tokenize(text, skip);
     std::size_t i = 0;
     while (i + 1 < tokens.size() && tokens[i].kind == Token::Kind::kWord &&
@@ -418,7 +414,9 @@ class Assembler {
   }
 
   static void Put(Assembly& assembly, int box, int word) {
-    if (box <= kLastBox) assembly.words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+    if (box > kLastBox) return;
+    assembly.words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+    ++assembly.filled;
   }
 
   struct BareValue {
@@ -440,12 +438,27 @@ class Assembler {
 Assembly Assemble(std::string_view source) {
   Assembler assembler;
   std::size_t skip = source.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  // A file whose first line ends in CR alone has CR line ends throughout: it is one long
+  // line here, and only this error is told.
+  const std::size_t first_cr = source.find('\r');
+  if (first_cr != std::string_view::npos && first_cr + 1 < source.size() &&
+      source[first_cr + 1] != '\n' && first_cr < source.find('\n')) {
+    Assembly refused;
+    refused.errors.push_back({{1, static_cast<int>(first_cr) + 1},
+                              "the lines end in CR alone; save the source with LF or CR LF "
+                              "line ends",
+                              std::nullopt,
+                              ""});
+    return refused;
+  }
   int line = 0;
   std::size_t at = 0;
   for (;;) {
     std::size_t end = source.find('\n', at);
     if (end == std::string_view::npos) end = source.size();
-    assembler.ReadLine(source.substr(at, end - at), ++line, skip);
+    std::string_view text = source.substr(at, end - at);
+    if (text.ends_with('\r')) text.remove_suffix(1);  // of CR LF, or ending the file
+    assembler.ReadLine(text, ++line, skip);
     skip = 0;
     if (end == source.size()) break;
     at = end + 1;

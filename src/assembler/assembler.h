@@ -38,6 +38,7 @@ struct SourceError {
 
 struct Assembly {
   ProgramWords words{};             // 0 in every box no statement placed a word in
+  int filled = 0;                   // the boxes that statements placed words in
   std::vector<SourceError> errors;  // by line and column; empty when the source is good
 };
 

@@ -5,6 +5,7 @@
 
 #include "assembler/assembler.h"
 #include "assembler/disassembler.h"
+#include "base/shown_text.h"
 #include "base/version.h"
 #include "cli/option_parser.h"
 #include "files/program_disk.h"
@@ -88,7 +89,7 @@ void WriteHelp(std::ostream& out) {
 }
 
 int BadCommand(std::ostream& err, std::string_view message) {
-  err << kTool << ": error: " << message << " (see veldan-asm --help)\n";
+  err << kTool << ": error: " << ShownText(message) << " (see veldan-asm --help)\n";
   return kToolBadCommand;
 }
 
@@ -97,17 +98,33 @@ int Failed(std::ostream& err, std::string_view message) {
   return kToolFailed;
 }
 
-// Built piece by piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
+// A file's name in quotes, shown as text from outside is (ShownText). Built piece by
+// piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
 std::string Quoted(std::string_view path) {
   std::string quoted(1, '\'');
-  quoted += path;
+  quoted += ShownText(path);
   quoted += '\'';
   return quoted;
 }
 
-// "cannot read 'PATH': MESSAGE" for a file that could not be read.
-int CannotRead(std::ostream& err, std::string_view path, FileError error) {
-  return Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
+// "cannot read 'PATH': MESSAGE" for a file that could not be read, and a hint on a line
+// of its own when the cause is plain.
+int CannotRead(std::ostream& err, std::string_view path, FileError error,
+               std::string_view hint = "") {
+  Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
+  if (!hint.empty()) err << kTool << ": hint: " << hint << '\n';
+  return kToolFailed;
+}
+
+// Warns when Load cannot find the program file `program` by a number.
+void WarnOfNameLoadCannotFind(std::string_view program, std::ostream& err) {
+  const std::string name = std::filesystem::path(program).filename().string();
+  if (IsProgramFileName(name)) return;
+  // Only a name that starts with a digit is taken for one meant to be found by number.
+  if (name.empty() || name[0] < '0' || name[0] > '9') return;
+  err << kTool << ": warning: " << Quoted(program) << " is written, but Load finds only "
+      << ProgramFileName(kFirstFileNumber) << " to " << ProgramFileName(kLastFileNumber)
+      << '\n';
 }
 
 int AssembleFile(std::string_view source, std::string_view program, std::ostream& err) {
@@ -117,7 +134,8 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
   }
   const Assembly assembly = Assemble(text);
   if (!assembly.errors.empty()) {
-    for (const SourceError& error : assembly.errors) err << SourceErrorText(source, error);
+    const std::string shown = ShownText(source);
+    for (const SourceError& error : assembly.errors) err << SourceErrorText(shown, error);
     const std::size_t n = assembly.errors.size();
     err << kTool << ": " << n << (n == 1 ? " error" : " errors") << ", no program file written\n";
     return kToolFailed;
@@ -127,18 +145,22 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
     return Failed(err,
                   "cannot write " + Quoted(program) + ": " + std::string(FileErrorMessage(error)));
   }
+  WarnOfNameLoadCannotFind(program, err);
   return kToolDone;
 }
 
 int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
+  std::string bytes;
   ProgramWords words{};
-  if (const FileError error = ReadProgramFile(path, words); error != FileError::kNone) {
-    return CannotRead(err, path, error);
+  FileError error = ReadFile(path, bytes);
+  if (error == FileError::kNone) error = ReadProgramBytes(bytes, words);
+  if (error != FileError::kNone) {
+    return CannotRead(err, path, error, error == FileError::kPastEnd ? PastEndHint(bytes) : "");
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {
     for (const std::string& message : disassembly.errors)
-      err << path << ": error: " << message << '\n';
+      err << ShownText(path) << ": error: " << message << '\n';
     return kToolFailed;
   }
   out << disassembly.listing;
@@ -181,7 +203,7 @@ int RunAssemblerTool(int argc, const char* const* argv, std::ostream& out, std::
   if (std::filesystem::path(program).filename().empty()) {
     return BadCommand(err, Quoted(program) + " names no file");
   }
-  if (program == files[0]) {
+  if (SameFile(program, files[0])) {
     return BadCommand(err, "the program file " + Quoted(program) +
                                " would replace the source; name another with -o");
   }

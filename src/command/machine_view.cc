@@ -12,6 +12,7 @@ bool ReadInput(Simulator& sim, Word& v) {
   ShowInputLabel(sim.console, "input>", false);
   if (!IsEnter(sim.PendingKey)) return false;
   sim.PendingKey.clear();
+  if (sim.Io != nullptr) sim.Io->Read(v);
   return true;
 }
 

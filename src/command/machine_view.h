@@ -9,7 +9,8 @@
 //                     change at once would have left, cursor included. That holds while
 //                     no field can run over another (CanDefer); the order of writes then
 //                     matters only for where the cursor ends.
-// Both ask for an INP number in the input field (ReadInput).
+// Both ask for an INP number in the input field (ReadInput), and tell sim.Io of every
+// number read and written.
 //
 // And the simulator's state operations, each drawing at once what it changes.
 #pragma once
@@ -24,8 +25,8 @@
 namespace veldan {
 
 // The INP prompt: "input>" in reverse video while a number is typed in the input field.
-// True, with PendingKey emptied, when the entry ended with Enter; false otherwise, with
-// the key that ended it left in PendingKey.
+// True, with PendingKey emptied and the number told to sim.Io, when the entry ended with
+// Enter; false otherwise, with the key that ended it left in PendingKey.
 bool ReadInput(Simulator& sim, Word& v);
 
 class WriteThroughView {
@@ -38,7 +39,10 @@ class WriteThroughView {
   void MovedPC(int from) { MoveMarker(sim_->console, from, sim_->machine.PC); }
   void ChangedAC() { ShowNumber(sim_->console, ACField, static_cast<Word>(sim_->machine.AC)); }
   void ChangedSP() { ShowNumber(sim_->console, SPField, sim_->machine.SP); }
-  void Output(Word v) { ShowOutput(sim_->console, v); }
+  void Output(Word v) {
+    if (sim_->Io != nullptr) sim_->Io->Wrote(v);
+    ShowOutput(sim_->console, v);
+  }
   bool Input(int, Word& v) { return ReadInput(*sim_, v); }
   void Flush() {}
 
@@ -90,6 +94,7 @@ class DeferredView {
   void ChangedAC() { Note(Changes::kAC, ACField); }
   void ChangedSP() { Note(Changes::kSP, SPField); }
   void Output(Word v) {
+    if (sim_->Io != nullptr) sim_->Io->Wrote(v);
     changes_.output = v;
     Note(Changes::kOut, OutputField);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/types.h"
+#include "command/io_log.h"
 #include "machine/machine_state.h"
 #include "screen/console.h"
 
@@ -30,6 +31,9 @@ struct Simulator {
   std::string FileMessage;
   // How runs draw the machine (command/run_control.h).
   RunDrawing Drawing = RunDrawing::kAuto;
+  // Told every number the program reads and writes, for a host that lists them all; null
+  // when none does.
+  IoLog* Io = nullptr;
 };
 
 }  // namespace veldan

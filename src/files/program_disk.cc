@@ -1,10 +1,14 @@
 #include "files/program_disk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace veldan {
@@ -127,28 +131,39 @@ FileError ReadFile(const fs::path& path, std::string& bytes) {
   return FileError::kNone;
 }
 
-FileError ReplaceFile(const fs::path& path, std::string_view bytes) {
-  // The temporary file goes beside the name, in the same directory ("" for the current).
+FileError ReplaceFile(const fs::path& given, std::string_view bytes) {
+  if (const fs::path name = given.filename(); name.empty() || name == "." || name == "..") {
+    return FileErrorFromErrno(EISDIR);
+  }
+
+  // What stands under the name now. A link is followed to the file it leads to, which is
+  // then the one replaced, beside itself; a link that leads nowhere is refused.
+  fs::path path = given;
+  struct stat earlier;
+  bool exists = ::lstat(path.c_str(), &earlier) == 0;
+  if (!exists && errno != ENOENT) return FileErrorFromErrno(errno);
+  if (exists && S_ISLNK(earlier.st_mode)) {
+    const std::unique_ptr<char, decltype(&std::free)> target(::realpath(given.c_str(), nullptr),
+                                                             &std::free);
+    if (target == nullptr) return FileError::kPathFileAccess;
+    path = target.get();
+    if (::lstat(path.c_str(), &earlier) != 0) return FileErrorFromErrno(errno);
+  }
   const fs::path directory = path.parent_path();
   const fs::path name = path.filename();
-  if (name.empty() || name == "." || name == "..") return FileErrorFromErrno(EISDIR);
 
-  // What stands under the name now. A directory is never replaced; a regular file only
-  // when we may write it, and then the new one gets its permission bits.
+  // Only a regular file is replaced, and only when we may write it; the new one gets its
+  // permission bits.
   bool keep_mode = false;
   mode_t mode = 0;
-  struct stat earlier;
-  if (::lstat(path.c_str(), &earlier) == 0) {
+  if (exists) {
     if (S_ISDIR(earlier.st_mode)) return FileErrorFromErrno(EISDIR);
-    if (S_ISREG(earlier.st_mode)) {
-      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        return FileErrorFromErrno(errno);
-      }
-      keep_mode = true;
-      mode = earlier.st_mode & 07777;
+    if (!S_ISREG(earlier.st_mode)) return FileError::kPathFileAccess;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      return FileErrorFromErrno(errno);
     }
-  } else if (errno != ENOENT) {
-    return FileErrorFromErrno(errno);
+    keep_mode = true;
+    mode = earlier.st_mode & 07777;
   }
 
   TemporaryFile temporary(directory, name);
@@ -170,12 +185,54 @@ FileError ReadProgramFile(const fs::path& path, ProgramWords& words) {
   std::string bytes;
   const FileError read = ReadFile(path, bytes);
   if (read != FileError::kNone) return read;
-  if (bytes.size() <= 1) return FileError::kNoProgram;
-  return ReadProgram(bytes, words);
+  return ReadProgramBytes(bytes, words);
 }
 
 FileError WriteProgramFile(const fs::path& path, const ProgramWords& words) {
   return ReplaceFile(path, ProgramText(words));
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  struct stat first;
+  struct stat second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool IsFolder(const fs::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+FileError ListProgramFiles(const fs::path& folder, std::vector<fs::path>& files) {
+  struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  const std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
+  if (dir == nullptr) return FileErrorFromErrno(errno);
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return FileErrorFromErrno(errno);
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name.size() <= 4 || name.front() == '.') continue;
+    std::string extension(name.substr(name.size() - 4));
+    for (char& c : extension) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (extension != ".OBJ") continue;
+    if (entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                    IsFolder(folder / name))) {
+      continue;
+    }
+    names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  files.clear();
+  for (const std::string& name : names) files.push_back(folder / name);
+  return FileError::kNone;
 }
 
 }  // namespace veldan

@@ -4,12 +4,14 @@
 //
 //   ReadFile, ReplaceFile           any file, whole: bytes in, bytes out
 //   ReadProgramFile, WriteProgramFile   the 100 words of a program file (program_format.h)
+//   SameFile, IsFolder, ListProgramFiles   what names stand for, and the files of a folder
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_error.h"
 #include "files/program_format.h"
@@ -32,11 +34,14 @@ FileError ReadFile(const std::filesystem::path& path, std::string& bytes);
 // to a new temporary file in the same directory (created exclusively, never through a
 // link), which is synced and then renamed over the name: at every moment the name is
 // either the earlier file, whole, or the new one. An earlier file keeps its permission
-// bits; one that we may not write is not replaced. A symbolic link under the name is
-// replaced by the file, not followed.
-// On success returns kNone. On failure (FileErrorFromErrno; kPathFileAccess for a path
-// that names no file, such as "dir/") the temporary file is gone and an earlier file of
-// that name is as it was.
+// bits; one that we may not write is not replaced.
+// A symbolic link under the name is followed, as editors do: the file it leads to is
+// replaced in its own directory, and the link stays as it was. Only a regular file is
+// ever replaced: a directory, a FIFO, a device or a socket under the name (or at the end
+// of the link), and a link that leads nowhere, are refused with kPathFileAccess.
+// On success returns kNone. On failure (kPathFileAccess as above, and for a path that
+// names no file, such as "dir/"; otherwise FileErrorFromErrno) the temporary file is gone
+// and whatever stood under the name is as it was.
 FileError ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Reads the program file at `path` (ReadFile, then ReadProgram) into `words`.
@@ -47,5 +52,21 @@ FileError ReadProgramFile(const std::filesystem::path& path, ProgramWords& words
 
 // Writes the program file of `words` (ProgramText) at `path`, as ReplaceFile does.
 FileError WriteProgramFile(const std::filesystem::path& path, const ProgramWords& words);
+
+// Whether `a` and `b` name one and the same existing file (the same device and inode,
+// links followed): "add.vas", "./add.vas" and "../d/add.vas" may all be one file. False
+// when either names nothing.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether `path` names a directory (a link to one included).
+bool IsFolder(const std::filesystem::path& path);
+
+// Sets `files` to the program files directly in the directory `folder`: each entry whose
+// name ends in ".OBJ" in any case ("a.OBJ", "b.obj") and does not begin with "." (as the
+// shell's *.OBJ), that is not a directory; as `folder` / name, sorted by name byte by
+// byte. Returns kNone, or, when the folder cannot be read, FileErrorFromErrno with
+// `files` untouched.
+FileError ListProgramFiles(const std::filesystem::path& folder,
+                           std::vector<std::filesystem::path>& files);
 
 }  // namespace veldan

@@ -1,7 +1,9 @@
 #include "runner/case_file.h"
 
 #include <climits>
+#include <map>
 
+#include "base/shown_text.h"
 #include "machine/machine.h"
 #include "runner/numbers.h"
 #include "runner/text.h"
@@ -13,9 +15,26 @@ namespace {
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether `text` starts as UTF-16 does: with its byte order mark, or with a character of
+// ASCII, which is one NUL byte and one other.
+bool LooksLikeUtf16(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+  return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
+}
+
+// Whether the first line of `text` ends in a CR alone: a CR before the first LF, other
+// than a CR that ends the file.
+bool EndsLinesInCr(std::string_view text) {
+  const std::size_t cr = text.find('\r');
+  return cr != std::string_view::npos && cr + 1 < text.size() && text[cr + 1] != '\n' &&
+         cr < text.find('\n');
 }
 
 // The words of the arguments, apart by blanks, tabs or commas.
@@ -77,8 +96,17 @@ std::optional<StopKind> StopNamed(std::string_view name) {
 
 std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases) {
   std::vector<CaseFileError> errors;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (LooksLikeUtf16(text)) return {{0, "UTF-16 text; save the case file as UTF-8"}};
+  if (EndsLinesInCr(text)) {
+    return {{0, "the lines end in CR alone; save the case file with LF or CR LF line ends"}};
+  }
+
+  // Each name, as a piece of `text`, and the line of its case.
+  std::map<std::string_view, int> names;
   GradingCase* current = nullptr;  // null before the first case and within a nameless one
   bool stop_given = false;
+  bool points_given = false;
   bool nameless = false;
   int line_number = 0;
   while (!text.empty()) {
@@ -86,10 +114,15 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);  // of CR LF, or ending the file
+    LineReader reader{errors, line_number};
+    if (line.find('\r') != std::string_view::npos) {
+      reader.Fault("a CR inside the line; lines end in LF or CR LF");
+      continue;
+    }
     line = Trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
 
-    LineReader reader{errors, line_number};
     std::size_t split = 0;
     while (split < line.size() && !IsBlank(line[split])) ++split;
     const std::string_view directive = line.substr(0, split);
@@ -102,20 +135,21 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
         nameless = true;
         continue;
       }
-      for (const GradingCase& earlier : cases) {
-        if (earlier.name == rest) {
-          reader.Fault(Join("case '", rest, "' is already named on line ", earlier.line));
-        }
+      const auto [earlier, added] = names.try_emplace(rest, line_number);
+      if (!added) {
+        reader.Fault(Join("case '", rest, "' is already named on line ", earlier->second));
       }
       current = &cases.emplace_back();
       current->name = rest;
       current->line = line_number;
       stop_given = false;
+      points_given = false;
       nameless = false;
       continue;
     }
     if (directive != "input" && directive != "output" && directive != "ac" &&
-        directive != "box" && directive != "stop") {
+        directive != "box" && directive != "stop" && directive != "points" &&
+        directive != "steps") {
       reader.Fault(Join("unknown directive '", directive, '\''));
       continue;
     }
@@ -154,6 +188,25 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
           current->boxes.push_back({box, static_cast<Word>(v)});
         }
       }
+    } else if (directive == "points") {
+      int v = 0;
+      if (words.size() != 1) {
+        reader.Fault("points takes one number");
+      } else if (points_given) {
+        reader.Fault(Join("a second points in case '", current->name, '\''));
+      } else if (reader.Number(words[0], 0, kMostPoints, v)) {
+        current->points = v;
+        points_given = true;
+      }
+    } else if (directive == "steps") {
+      std::uint64_t limit = 0;
+      if (words.size() != 1 || !ParseStepLimit(words[0], limit)) {
+        reader.Fault(Join("steps takes a whole number from 1, not '", rest, '\''));
+      } else if (current->steps.has_value()) {
+        reader.Fault(Join("a second steps in case '", current->name, '\''));
+      } else {
+        current->steps = limit;
+      }
     } else {
       const std::optional<StopKind> kind = words.size() == 1 ? StopNamed(words[0]) : std::nullopt;
       if (!kind.has_value()) {
@@ -168,6 +221,45 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
   }
   if (cases.empty() && errors.empty()) errors.push_back({0, "no case in the file"});
   return errors;
+}
+
+bool GradingCase::SameAs(const GradingCase& other) const {
+  return name == other.name && inputs == other.inputs && outputs == other.outputs &&
+         ac == other.ac && boxes == other.boxes && stop == other.stop &&
+         points == other.points && steps == other.steps;
+}
+
+std::string CaseFileFaultText(std::string_view file, const std::vector<CaseFileError>& faults) {
+  std::string text;
+  for (const CaseFileError& fault : faults) {
+    const std::string line = fault.line == 0 ? Join(file, ": ", fault.message)
+                                             : Join(file, ':', fault.line, ": ", fault.message);
+    text += ShownText(line);
+    text += '\n';
+  }
+  return text;
+}
+
+std::string CaseFileText(const std::vector<GradingCase>& cases) {
+  std::string text;
+  auto numbers = [&](std::string_view directive, const std::vector<Word>& values) {
+    if (values.empty()) return;
+    text += directive;
+    for (Word v : values) text += Join(' ', v);
+    text += '\n';
+  };
+  for (const GradingCase& c : cases) {
+    if (!text.empty()) text += '\n';
+    text += Join("case ", c.name, '\n');
+    numbers("input", c.inputs);
+    numbers("output", c.outputs);
+    if (c.ac.has_value()) text += Join("ac ", *c.ac, '\n');
+    for (const ExpectedBox& box : c.boxes) text += Join("box ", box.box, ' ', box.value, '\n');
+    if (c.stop != StopKind::kHalt) text += Join("stop ", StopKindName(c.stop), '\n');
+    if (c.points != 1) text += Join("points ", c.points, '\n');
+    if (c.steps.has_value()) text += Join("steps ", *c.steps, '\n');
+  }
+  return text;
 }
 
 }  // namespace veldan

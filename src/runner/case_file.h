@@ -8,10 +8,13 @@
 //   box 16 12                  the value expected in box 16 at the stop
 //   stop halt                  how the run must end: halt (unless told), machine, limit,
 //                              overflow or input
+//   points 2                   what the case is worth (1 unless told)
+//   steps 500                  the case's step limit, in place of --max-steps
 //
 // docs/runner.md describes the format for its users.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +27,12 @@ namespace veldan {
 struct ExpectedBox {
   int box;
   Word value;
+
+  friend bool operator==(const ExpectedBox&, const ExpectedBox&) = default;
 };
+
+// The most points a case may be worth.
+inline constexpr int kMostPoints = 1'000'000;
 
 struct GradingCase {
   std::string name;
@@ -34,6 +42,11 @@ struct GradingCase {
   std::optional<Word> ac;
   std::vector<ExpectedBox> boxes;  // in the order given, each box at most once
   StopKind stop = StopKind::kHalt;
+  int points = 1;                       // 0..kMostPoints
+  std::optional<std::uint64_t> steps;  // the step limit of this case, at least 1
+
+  // Equal in what the case asks for: the line is left out.
+  bool SameAs(const GradingCase& other) const;
 };
 
 // A fault in a case file: the line it is on (0 for the file as a whole) and what is wrong.
@@ -42,8 +55,20 @@ struct CaseFileError {
   std::string message;
 };
 
-// Reads a case file's text into `cases`. Returns every fault found, in line order; the
-// file is good when there is none. A file without a case is a fault.
+// Reads a case file's bytes into `cases`. Returns every fault found, in line order; the
+// file is good when there is none. A file without a case is a fault. A UTF-8 byte order
+// mark at the start is skipped; lines end in LF or CR LF. A UTF-16 file, and one whose
+// lines end in CR alone, give one fault for the whole file and nothing else.
+// Takes time in proportion to the file's size times the log of its number of cases.
 std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases);
+
+// The faults as veldan-run writes them, one line each: "FILE:LINE: MESSAGE", or
+// "FILE: MESSAGE" for the file as a whole, with `file` and the message shown as text from
+// outside is (ShownText).
+std::string CaseFileFaultText(std::string_view file, const std::vector<CaseFileError>& faults);
+
+// A case file that ParseCaseFile reads back as `cases` (each SameAs its own), given
+// cases that ParseCaseFile gave.
+std::string CaseFileText(const std::vector<GradingCase>& cases);
 
 }  // namespace veldan

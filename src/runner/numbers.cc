@@ -33,24 +33,32 @@ bool ParseInputNumber(std::string_view text, Word& value) {
   return true;
 }
 
+bool ParseStepLimit(std::string_view text, std::uint64_t& limit) {
+  std::int64_t n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1) return false;
+  limit = static_cast<std::uint64_t>(n);
+  return true;
+}
+
 int InputNumbers::Get() {
-  if (stream_ != nullptr) return std::getc(stream_);
-  if (position_ == text_.size()) return EOF;
+  if (bytes_ != nullptr) return bytes_->Get();
+  if (position_ == text_.size()) return -1;
   return static_cast<unsigned char>(text_[position_++]);
 }
 
 InputAnswer InputNumbers::Next(Word& value, std::string& text) {
-  if (stream_ != nullptr && flush_first_) std::fflush(nullptr);
+  constexpr int kNoByte = -1;
   int c;
   do {
     c = Get();
-  } while (c != EOF && IsInputSeparator(static_cast<char>(c)));
-  if (c == EOF) return InputAnswer::kEnd;
+  } while (c != kNoByte && IsInputSeparator(static_cast<char>(c)));
+  if (c == kNoByte) return InputAnswer::kEnd;
   // Far longer than any number; what goes beyond is read but not kept.
   constexpr std::size_t kKept = 40;
   std::string token;
   bool cut = false;
-  for (; c != EOF && !IsInputSeparator(static_cast<char>(c)); c = Get()) {
+  for (; c != kNoByte && !IsInputSeparator(static_cast<char>(c)); c = Get()) {
     if (token.size() < kKept) {
       token.push_back(static_cast<char>(c));
     } else {

@@ -2,7 +2,7 @@
 // a case file. Strict: an optional "-" and decimal digits, nothing else.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +19,10 @@ bool ParseWholeNumber(std::string_view text, int least, int greatest, int& value
 
 // A number that INP may take: one the number entry field could give, in -999..9999.
 bool ParseInputNumber(std::string_view text, Word& value);
+
+// Reads a step limit: decimal digits only, a whole number from 1 that fits in 63 bits.
+// True with `limit` set, or false with `limit` untouched.
+bool ParseStepLimit(std::string_view text, std::uint64_t& limit);
 
 // Whether `c` separates two numbers of the input: a blank, a tab, a comma or a line end.
 constexpr bool IsInputSeparator(char c) {
@@ -40,25 +44,31 @@ class NumberSource {
   virtual InputAnswer Next(Word& value, std::string& text) = 0;
 };
 
-// The numbers of a text, apart by separators (IsInputSeparator); a run of separators is
-// one separator. A stream is read only as far as INP needs; with `flush_first`, every
-// output stream is flushed before each number is read from it, so that a user typing the
-// numbers has seen all that the run wrote before.
+// Bytes that the numbers of INP are read from, one at a time.
+class InputBytes {
+ public:
+  virtual ~InputBytes() = default;
+  // The next byte (0..255), or -1 when there are no more.
+  virtual int Get() = 0;
+};
+
+// The numbers of a text or of a stream of bytes, apart by separators (IsInputSeparator);
+// a run of separators is one separator. The bytes are read only as far as each number
+// needs: up to the separator that ends it, that one included.
 class InputNumbers final : public NumberSource {
  public:
   explicit InputNumbers(std::string text) : text_(std::move(text)) {}
-  InputNumbers(std::FILE* stream, bool flush_first) : stream_(stream), flush_first_(flush_first) {}
+  explicit InputNumbers(InputBytes& bytes) : bytes_(&bytes) {}
 
   InputAnswer Next(Word& value, std::string& text) override;
 
  private:
-  // The next character of the text or the stream, or EOF.
+  // The next byte of the text or the stream, or -1.
   int Get();
 
   std::string text_;
   std::size_t position_ = 0;
-  std::FILE* stream_ = nullptr;
-  bool flush_first_ = false;
+  InputBytes* bytes_ = nullptr;
 };
 
 // Numbers given in advance, each a number INP may take.

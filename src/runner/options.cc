@@ -1,30 +1,35 @@
 #include "runner/options.h"
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
 #include "cli/option_parser.h"
+#include "runner/numbers.h"
 #include "runner/text.h"
 
 namespace veldan {
 
 const std::string_view kRunnerHelp =
     R"(Usage: veldan-run [OPTION]... FILE
-       veldan-run --check CASES [--json] [--max-steps N] FILE...
+       veldan-run --check CASES [--json | --csv] [--max-steps N] FILE|FOLDER...
 Runs a VELDAN program file without a screen, as Run does after start-up:
 from box 00 with PC 0, AC 0 and SP 99, until the machine stops. Each OUT
 writes its value on a line of standard output. Each INP takes the next
 number from --input, or else from standard input: numbers apart by blanks,
-commas or line ends, each in -999..9999. The stop is told on standard error.
+commas or line ends, each in -999..9999, read no further than INP needs. The
+stop is told on standard error. SIGTERM, SIGINT or SIGHUP ends a run with
+every output so far written.
 
   --input LIST    the numbers for INP, such as 5,7,-3 (no standard input)
   --max-steps N   stop after N steps (10000000 unless told)
   --trace         write each step on standard error
   --dump FILE     write the memory at the stop to FILE as a program file
-  --check CASES   grade each program FILE against the case file CASES:
-                  PASS or FAIL and the first difference for each case
+  --check CASES   grade each program FILE, and each *.OBJ file in a FOLDER,
+                  against the case file CASES: a line for each case, naming
+                  the file, PASS or FAIL and the first difference; a line of
+                  cases passed and points for each file; a line of files
   --json          with --check: the results as one JSON document
+  --csv           with --check: a row for each file and case, for a gradebook
   -h, --help      show this text
   --version       show the version
 Each option is given at most once. Its value follows it as the next argument
@@ -50,12 +55,23 @@ Exit status of a run, and the stop's line on standard error:
 Here "..." is "veldan-run: box B, step N": B is the box where PC stands (for
 an overflow, the box of its instruction), N the steps taken, the last one
 included. With --check: 0 when every case of every file passed, 1 when any
-failed, 2 for a bad command line or a file that cannot be read.
+failed or any file could not be graded, 2 for a bad command line or case file.
+
+A case file has one directive a line; "#" starts a comment:
+  case NAME       starts a case, named by the rest of the line
+  input N...      numbers for INP, in order
+  output N...     the outputs expected, in order (none: no output)
+  ac N            the AC expected at the stop (optional)
+  box B N         the value expected in box B at the stop (optional)
+  stop KIND       halt (unless told), machine, limit, overflow or input
+  points N        what the case is worth (1 unless told)
+  steps N         the case's step limit, in place of --max-steps
+A file that cannot be read or loaded is not graded and fails every case.
 
 A trace line holds the step number, the box and its word, the instruction,
 AC and SP after the step, and "box B = V" when the step wrote box B.
 
-Case files, the trace and the messages: docs/runner.md.
+Case files, the trace, the JSON and the messages: docs/runner.md.
 )";
 
 namespace {
@@ -67,18 +83,10 @@ constexpr OptionSpec kRunnerOptions[] = {
     {"dump", '\0', "a file name"},
     {"check", '\0', "a case file"},
     {"json"},
+    {"csv"},
     {"help", 'h'},
     {"version"},
 };
-
-// Reads N for --max-steps: decimal digits only, at least 1.
-bool ParseStepLimit(std::string_view text, std::uint64_t& limit) {
-  std::int64_t n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (error != std::errc() || end != text.data() + text.size() || n < 1) return false;
-  limit = static_cast<std::uint64_t>(n);
-  return true;
-}
 
 }  // namespace
 
@@ -100,6 +108,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.trace = true;
     } else if (name == "json") {
       options.json = true;
+    } else if (name == "csv") {
+      options.csv = true;
     } else if (name == "input") {
       options.has_input = true;
       options.input = value;
@@ -126,17 +136,21 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
     return false;
   }
   if (grading) {
-    for (const auto& [set, option] : {std::pair{options.has_input, "--input"},
-                                      std::pair{options.trace, "--trace"},
-                                      std::pair{!options.dump.empty(), "--dump"}}) {
+    if (options.json && options.csv) {
+      error = "--json and --csv do not go together";
+      return false;
+    }
+    for (const auto& [set, option] :
+         {std::pair{options.has_input, "--input"}, std::pair{options.trace, "--trace"},
+          std::pair{!options.dump.empty(), "--dump"}}) {
       if (set) {
         error = std::string("--check takes no ") + option;
         return false;
       }
     }
   } else {
-    if (options.json) {
-      error = "--json goes with --check";
+    if (options.json || options.csv) {
+      error = options.json ? "--json goes with --check" : "--csv goes with --check";
       return false;
     }
     if (options.files.size() > 1) {

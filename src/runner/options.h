@@ -20,7 +20,8 @@ struct RunnerOptions {
   std::string dump;   // --dump: where the final memory goes; "" for nowhere
   std::string check;  // --check: the case file; "" when not grading
   bool json = false;
-  std::vector<std::string> files;  // the program files
+  bool csv = false;
+  std::vector<std::string> files;  // the program files, or with --check folders of them
 };
 
 // Reads the command line (argv[0] is the program's name) by the rules of every tool

@@ -1,5 +1,6 @@
 #include "runner/program_run.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "machine/run.h"
@@ -79,6 +80,10 @@ RunEnd Ended(const MachineState& m, Stop stop, std::uint64_t steps,
   return {KindOf(stop), stop, box, steps, What(m, stop, host.answer, host.refused)};
 }
 
+RunEnd Interrupted(const MachineState& m, std::uint64_t steps) {
+  return {StopKind::kInterrupted, Stop::kLimit, m.PC, steps, "interrupted"};
+}
+
 }  // namespace
 
 int StopStatus(StopKind kind) {
@@ -88,6 +93,7 @@ int StopStatus(StopKind kind) {
     case StopKind::kLimit: return 3;
     case StopKind::kInput: return 4;
     case StopKind::kOverflow: return 5;
+    case StopKind::kInterrupted: return 1;
   }
   return 1;
 }
@@ -99,6 +105,7 @@ std::string_view StopKindName(StopKind kind) {
     case StopKind::kLimit: return "limit";
     case StopKind::kOverflow: return "overflow";
     case StopKind::kInput: return "input";
+    case StopKind::kInterrupted: return "interrupted";
   }
   return "";
 }
@@ -130,14 +137,24 @@ std::string InstructionText(const MachineState& m) {
 RunEnd RunProgram(MachineState& m, NumberSource& input, OutputSink& output,
                   std::uint64_t max_steps, std::FILE* trace) {
   std::uint64_t steps = 0;
+  // The run goes in slices of kCheckpointSteps, each ended by a checkpoint.
+  auto slice = [&] { return std::min(max_steps - steps, kCheckpointSteps); };
   if (trace == nullptr) {
     RunnerHost<false> host(input, output);
-    const Stop stop = RunSteps(m, host, max_steps, steps);
+    Stop stop = Stop::kLimit;
+    while (steps < max_steps) {
+      stop = RunSteps(m, host, slice(), steps);
+      if (stop != Stop::kLimit) break;
+      if (!output.Checkpoint()) return Interrupted(m, steps);
+    }
     return Ended(m, stop, steps, host);
   }
   RunnerHost<true> host(input, output);
   Stop stop = Stop::kLimit;
   while (steps < max_steps) {
+    if (steps % kCheckpointSteps == 0 && steps > 0 && !output.Checkpoint()) {
+      return Interrupted(m, steps);
+    }
     const int box = m.PC;
     const int word = m.Memory[static_cast<std::size_t>(box)];
     const std::string instruction = InstructionText(m);

@@ -2,6 +2,8 @@
 // the program's current directory, which the page keeps in step with the browser's
 // storage. The command line is what the page makes of its address: "?" for ?help. When
 // the program ends, its last screen and its boxes stay until the page starts it again.
+// Every number a program reads and writes is noted for the page's transcript, afresh at
+// each Run.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -89,6 +91,7 @@ PageEnd RunCommands(Simulator& sim, PageTerminal& terminal) {
         sim.PendingKey = sim.console.WaitKey();
       }
       const char command = RunCommand(sim.PendingKey);
+      if (command == 'R') terminal.io_log().Clear();
       DispatchKey(sim);
       if (command != '\0') TellStop(sim, command);
     }
@@ -104,6 +107,7 @@ PageEnd RunCommands(Simulator& sim, PageTerminal& terminal) {
 void RunPage(bool help) {
   PageTerminal terminal;
   Simulator sim(terminal, terminal);
+  sim.Io = &terminal.io_log();
   veldan_page_boxes(sim.machine.Memory.data());
   PageEnd end = PageEnd::kHelp;
   if (help) {
@@ -129,6 +133,26 @@ EMSCRIPTEN_KEEPALIVE int veldan_page_key(veldan::PageTerminal* terminal, const c
 
 EMSCRIPTEN_KEEPALIVE void veldan_page_break(veldan::PageTerminal* terminal) {
   terminal->TakeBreak();
+}
+
+// The numbers the program read and wrote since the last Run (IoLog): the series they
+// belong to, how many there were, and the i-th of them as 2 * value + 1 for an output,
+// 2 * value for an input (i from total - 1000 on). Counts are doubles, exact to 2^53.
+EMSCRIPTEN_KEEPALIVE double veldan_page_io_series(veldan::PageTerminal* terminal) {
+  return static_cast<double>(terminal->io_log().series());
+}
+
+EMSCRIPTEN_KEEPALIVE double veldan_page_io_total(veldan::PageTerminal* terminal) {
+  return static_cast<double>(terminal->io_log().total());
+}
+
+EMSCRIPTEN_KEEPALIVE int veldan_page_io_at(veldan::PageTerminal* terminal, double i) {
+  const veldan::IoLog::Entry& entry = terminal->io_log().at(static_cast<std::uint64_t>(i));
+  return 2 * entry.value + (entry.output ? 1 : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void veldan_page_io_clear(veldan::PageTerminal* terminal) {
+  terminal->io_log().Clear();
 }
 
 // Asks for the 100 `words` to be put into the boxes between two commands.

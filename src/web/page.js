@@ -1,7 +1,8 @@
 // The page around the simulator: its screen, its keys (only while the screen has the
 // focus), the Break button, the program files in the browser's storage, the recovery
-// copy of the boxes, what a screen reader hears, and the end of the program with a way
-// to start again. The simulator itself (veldan.js and veldan.wasm, loaded last) draws
+// copy of the boxes, what a screen reader hears, the end of the program with a way to
+// start again, and the studio beside the screen (the source editor, the transcript of
+// inputs and outputs, grading). The simulator itself (veldan.js and veldan.wasm, loaded last) draws
 // through Module.page and waits on it for the page's events (page_library.js).
 //
 // The screen element tells how the program stands, for people and tests alike:
@@ -13,11 +14,14 @@
 
 import { ask, showKeys } from "./page_dialogs.js";
 import { FilePanel } from "./page_files_panel.js";
+import { GradePanel } from "./page_grading.js";
 import { createKeypad } from "./page_keypad.js";
 import { RecoveryCopy, copyTime } from "./page_recovery.js";
 import { Screen } from "./page_screen.js";
 import { Speech } from "./page_speech.js";
 import { ProgramFiles, StorageFull } from "./page_storage.js";
+import { Editor } from "./page_studio.js";
+import { Transcript } from "./page_transcript.js";
 
 // The program's current directory, which holds its program files.
 const kFilesDirectory = "/veldan";
@@ -26,6 +30,8 @@ const kBoxes = 100;
 const kRunNoteMs = 1000;
 // Outputs of a run are told at most this often; the last one always.
 const kOutputSpeechMs = 300;
+// A running program's inputs and outputs are listed at most this often; at its stop always.
+const kTranscriptMs = 100;
 
 const screenElement = document.getElementById("screen");
 const status = document.getElementById("status");
@@ -123,10 +129,40 @@ const program = {
     for (const name of names) this.key(name);
   },
 
+  loading: false,   // boxes handed to the program, which it has not yet loaded
+  pending: null,    // boxes to load as soon as the program waits for a command
+
+  // Puts `words` into the boxes as Load would, between two commands. Returns "" when they
+  // are loaded or will be as soon as the simulator has started; otherwise why not.
+  loadBoxes(words) {
+    if (this.atCommand && !this.loading) {
+      putBoxes(words);
+      return "";
+    }
+    if (restart !== null) return "the program has ended: Start again, then try again.";
+    if (this.terminal === 0 || this.loading) {
+      this.pending = words;
+      return "";
+    }
+    return "a program is running or waits for input: stop it first (any key on the screen " +
+           "stops a run), then try again.";
+  },
+
   focusScreen() {
     screenElement.focus();
   },
 };
+
+// Hands `words` to the waiting program, which loads them into the boxes as Load would
+// (PC, AC and SP stay).
+function putBoxes(words) {
+  const buffer = Module._malloc(2 * kBoxes);
+  Module.HEAP16.set(words, buffer >> 1);
+  Module._veldan_page_load_boxes(program.terminal, buffer);
+  Module._free(buffer);
+  program.loading = true;
+  wake();
+}
 
 // Resumes the program once its files are those of the storage: no other tab has
 // changed them since they were last read, or they have been read afresh.
@@ -303,7 +339,7 @@ function settleLoad() {
 
 window.addEventListener("beforeunload", (event) => {
   recovery.note(program.boxes());
-  if (unsaved() || (files && files.pending > 0)) {
+  if (unsaved() || (files && files.pending > 0) || editor.unkept) {
     event.preventDefault();
     event.returnValue = "";
   }
@@ -335,13 +371,9 @@ restoreButton.addEventListener("click", async () => {
     return;
   }
   if (!program.atCommand || offered !== copy) return;
-  const buffer = Module._malloc(2 * kBoxes);
-  Module.HEAP16.set(copy.words, buffer >> 1);
-  Module._veldan_page_load_boxes(program.terminal, buffer);
-  Module._free(buffer);
+  putBoxes(copy.words);
   offered = null;
   restoreButton.hidden = true;
-  wake();
   tell(`Restored the boxes from ${when}.`);
   screenElement.focus();
 });
@@ -375,6 +407,33 @@ restartButton.addEventListener("click", () => {
 // ---- Controls that follow the program -----------------------------------------------------
 
 const panel = new FilePanel(program, tell);
+
+// ---- The studio -------------------------------------------------------------------------
+
+const transcript = new Transcript(document.getElementById("outputs"),
+                                  document.getElementById("outputs-earlier"),
+                                  document.getElementById("outputs-clear"));
+let transcriptAt = 0;
+
+// The transcript follows a running program at most every kTranscriptMs.
+function followTranscript(now) {
+  if (now - transcriptAt < kTranscriptMs) return;
+  transcriptAt = now;
+  transcript.update();
+}
+
+let simulatorStarted = null;
+const editor = new Editor({
+  tab: recovery.tab,
+  started: new Promise((resolve) => { simulatorStarted = resolve; }),
+  boxes: () => program.boxes(),
+  loadBoxes: (words) => program.loadBoxes(words),
+  check: (bytes) => program.check(bytes),
+  files: () => files,
+  saved: (words) => { savedBoxes = Array.from(words); },
+  tell,
+});
+new GradePanel({ boxes: () => program.boxes(), tell });
 
 function updateControls() {
   const waiting = program.wakeUp !== null;
@@ -413,6 +472,14 @@ window.Module = {
   page: {
     attach(terminal) {
       program.terminal = terminal;
+      simulatorStarted();
+      program.loading = false;
+      transcript.attach({
+        series: () => Module._veldan_page_io_series(terminal),
+        total: () => Module._veldan_page_io_total(terminal),
+        at: (i) => Module._veldan_page_io_at(terminal, i),
+        clear: () => Module._veldan_page_io_clear(terminal),
+      });
       program.boxesAt = 0;
       savedBoxes = null;
       lastOutput = "";
@@ -441,6 +508,16 @@ window.Module = {
       program.atCommand = atCommand;
       screenElement.dataset.command = atCommand ? "yes" : "";
       setState("waiting");
+      transcript.update();
+      if (atCommand) {
+        program.loading = false;
+        if (program.pending) {
+          const words = program.pending;
+          program.pending = null;
+          putBoxes(words);
+          return;
+        }
+      }
       const input = screen.inputWaiting();
       if (input && !inputSaid) say("input: the program waits for a number");
       inputSaid = input;
@@ -452,6 +529,7 @@ window.Module = {
       screenElement.dataset.turns = String(Number(screenElement.dataset.turns) + 1);
       breakButton.disabled = false;
       const now = performance.now();
+      followTranscript(now);
       if (now - lastRunNote > kRunNoteMs) {
         lastRunNote = now;
         recovery.note(program.boxes());
@@ -460,11 +538,14 @@ window.Module = {
       turns.port2.postMessage(null);
     },
     stopped(how, pc, ac) {
+      transcript.update();
       say((kStops[how] || kStops[3])(String(pc).padStart(2, "0"), ac));
     },
     ended(how, resume) {
       recovery.note(program.boxes());
+      transcript.detach();
       program.terminal = 0;
+      program.pending = null;
       program.wakeUp = null;
       program.atCommand = false;
       restart = resume;
@@ -483,6 +564,10 @@ window.Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
 };
+
+// A program shared in the page's address: into the editor, and into the boxes once the
+// simulator waits for its first command.
+editor.openLink();
 
 // The simulator, now that the page is ready for it.
 const simulator = document.createElement("script");

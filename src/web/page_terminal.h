@@ -3,7 +3,8 @@
 // program until the page has an event for it (no polling), and a running program gives
 // the browser a turn every few milliseconds, so that the page stays responsive and draws
 // the run as it goes. Between two commands the page may also put a whole program into
-// the boxes (its recovery copy). page_library.js is the page's side of it.
+// the boxes (its recovery copy, or what the page's assembler made), and it reads what
+// the program read and wrote from the terminal's IoLog. page_library.js is the page's side of it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "command/io_log.h"
 #include "files/program_format.h"
 #include "screen/console.h"
 #include "base/throttle.h"
@@ -54,6 +56,10 @@ class PageTerminal final : public Presenter, public KeySource {
   void TakeBoxes(const ProgramWords& words) { boxes_ = words; }
   void OnLoadBoxes(std::function<void(const ProgramWords&)> load) { load_ = std::move(load); }
 
+  // Every number the program reads and writes, which the page lists; the simulator is
+  // told to note them there.
+  IoLog& io_log() { return io_log_; }
+
  private:
   void Draw(const Screen& screen);
   // Ends the program when the break key has come; between two commands, carries out a
@@ -71,6 +77,7 @@ class PageTerminal final : public Presenter, public KeySource {
   bool at_command_ = false;
   std::optional<ProgramWords> boxes_;
   std::function<void(const ProgramWords&)> load_;
+  IoLog io_log_;
 };
 
 }  // namespace veldan

@@ -144,9 +144,10 @@ describe("the screen", () => {
     }));
     assert.equal(reference.hidden, false);
     assert.ok(reference.keys >= 12, `${reference.keys} rows of keys`);
-    assert.deepEqual(reference.headings, ["Keys", "Program files on this page"]);
+    assert.deepEqual(reference.headings, ["Keys", "Program files on this page", "The studio"]);
     for (const control of ["Open a program file", "Load now", "Stored files", "Download",
-                           "Delete", "Restore the boxes", "Break"]) {
+                           "Delete", "Restore the boxes", "Break", "Assemble", "Listing",
+                           "Share", "Inputs and outputs", "Grade"]) {
       assert.ok(reference.text.includes(control), control);
     }
     await page.click("#restart");
@@ -407,8 +408,9 @@ describe("serving the page", () => {
   test("the install folder holds the page's files and nothing else", () => {
     assert.deepEqual(installed, [
       "index.html", "page.css", "page.js", "page_dialogs.js", "page_files_panel.js",
-      "page_keypad.js", "page_recovery.js", "page_screen.js", "page_speech.js",
-      "page_storage.js", "veldan.js", "veldan.wasm",
+      "page_grading.js", "page_keypad.js", "page_recovery.js", "page_screen.js",
+      "page_speech.js", "page_storage.js", "page_studio.js", "page_transcript.js",
+      "veldan-studio.js", "veldan-studio.wasm", "veldan.js", "veldan.wasm",
     ]);
   });
 
@@ -735,7 +737,7 @@ describe("keys, controls and screen readers", () => {
     assert.match(await hint(), /^Keys go to the simulator while its screen has the focus/);
     // Tab goes round every control, from the screen back to it.
     const order = [];
-    for (let i = 0; i < 20; ++i) {
+    for (let i = 0; i < 40; ++i) {
       await page.keyboard.press("Tab");
       const id = await focused();
       if (id === "screen") break;
@@ -743,7 +745,10 @@ describe("keys, controls and screen readers", () => {
       if (order.length === 1) assert.match(await hint(), /only while its screen has the focus/);
     }
     assert.deepEqual(order.filter((id) => id !== ""),
-                     ["keys-link", "help", "open-file", "open-number", "open-store", "stored"]);
+                     ["keys-link", "help", "open-file", "open-number", "open-store", "stored",
+                      "assemble", "assemble-save", "save-number", "listing", "share", "source",
+                      "outputs-clear", "outputs", "grade-cases", "grade-from-files",
+                      "grade-programs", "grade"]);
 
     // The Keys link: Enter shows the table, Esc closes it; the simulator saw neither.
     await page.focus("#keys-link");

@@ -1,0 +1,53 @@
+#include "base/shown_text.h"
+
+namespace veldan {
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (first < 0x80) return 1;
+  const std::size_t length = first >= 0xf5   ? 0
+                             : first >= 0xf0 ? 4
+                             : first >= 0xe0 ? 3
+                             : first >= 0xc2 ? 2
+                                             : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[k]) & 0xc0) != 0x80) return 0;
+  }
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (length == 3 && ((first == 0xe0 && second < 0xa0) || (first == 0xed && second >= 0xa0))) {
+    return 0;  // overlong, or a surrogate
+  }
+  if (length == 4 && ((first == 0xf0 && second < 0x90) || (first == 0xf4 && second >= 0x90))) {
+    return 0;  // overlong, or past U+10FFFF
+  }
+  return length;
+}
+
+std::string ShownText(std::string_view text, std::size_t limit) {
+  std::string shown;
+  shown.reserve(text.size() < limit ? text.size() : limit);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = Utf8SequenceLength(text.substr(i));
+    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
+    const bool c1 = length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+    const bool escaped = length == 0 || c < 0x20 || c == 0x7f || c1;
+    if (escaped) length = 1;
+    if (i + length > limit) break;
+    if (escaped) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xf];
+    } else {
+      shown.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  if (i < text.size()) shown += "...";
+  return shown;
+}
+
+}  // namespace veldan

@@ -1,0 +1,24 @@
+// Text that came from outside (a file's name, a case's name, a line of a source) as a
+// message shows it: never a byte that a terminal would act on, and never cut by a NUL.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veldan {
+
+// The length of the well-formed UTF-8 sequence that `text` starts with: 1 for an ASCII
+// byte, 2 to 4 for a longer sequence, 0 when its first bytes are no such sequence (a
+// stray continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, or
+// a sequence cut short by the end of `text`). REQUIRES: !text.empty().
+std::size_t Utf8SequenceLength(std::string_view text);
+
+// `text` with every control byte (0..31 and 127, NUL, CR, LF and ESC included), every
+// UTF-8 control character (U+0080..U+009F) and every byte that is not part of well-formed
+// UTF-8 written as \xNN, two hexadecimal digits in capitals ("\x00", "\x0A", "\x1B").
+// Printable ASCII and whole UTF-8 characters stand as they are. At most the first `limit`
+// bytes of `text` are shown, never part of a character, and "..." follows a cut.
+std::string ShownText(std::string_view text, std::size_t limit = std::string_view::npos);
+
+}  // namespace veldan

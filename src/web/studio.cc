@@ -1,0 +1,102 @@
+#include "web/studio.h"
+
+#include <utility>
+
+#include "assembler/assembler.h"
+#include "assembler/disassembler.h"
+#include "base/shown_text.h"
+#include "files/program_disk.h"
+#include "runner/program_run.h"
+
+namespace veldan {
+
+namespace {
+
+std::string Number(long long n) { return std::to_string(n); }
+
+// {"line": L, "column": C, "text": "L:C: TEXT"}
+std::string PlacedMessage(SourcePlace place, std::string_view text) {
+  const std::string where = Number(place.line) + ":" + Number(place.column) + ": ";
+  return "{\"line\": " + Number(place.line) + ", \"column\": " + Number(place.column) +
+         ", \"text\": " + JsonString(where + std::string(text)) + "}";
+}
+
+std::string WordsJson(const ProgramWords& words) {
+  std::string json = "[";
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (k > 0) json += ", ";
+    json += Number(words[k]);
+  }
+  return json + "]";
+}
+
+}  // namespace
+
+std::string AssemblyJson(std::string_view source) {
+  const Assembly assembly = Assemble(source);
+  if (assembly.errors.empty()) {
+    return "{\"filled\": " + Number(assembly.filled) + ", \"words\": " +
+           WordsJson(assembly.words) + ", \"messages\": []}";
+  }
+  std::string json = "{\"messages\": [";
+  bool first = true;
+  for (const SourceError& error : assembly.errors) {
+    if (!first) json += ", ";
+    first = false;
+    json += PlacedMessage(error.place, error.message);
+    if (error.note_place) json += ", " + PlacedMessage(*error.note_place, "note: " + error.note);
+  }
+  return json + "]}";
+}
+
+std::string ListingJson(const ProgramWords& words) {
+  const Disassembly disassembly = Disassemble(words);
+  if (disassembly.errors.empty()) {
+    return "{\"listing\": " + JsonString(disassembly.listing) + ", \"messages\": []}";
+  }
+  std::string json = "{\"messages\": [";
+  for (std::size_t k = 0; k < disassembly.errors.size(); ++k) {
+    if (k > 0) json += ", ";
+    json += "{\"text\": " + JsonString(disassembly.errors[k]) + "}";
+  }
+  return json + "]}";
+}
+
+std::string PageGrading::ReadCases(std::string name, std::string_view bytes) {
+  case_file_ = std::move(name);
+  cases_.clear();
+  files_.clear();
+  if (bytes.size() > kMaxProgramFileBytes) {  // as ReadFile refuses it
+    return ShownText(case_file_ + ": " + std::string(FileErrorMessage(FileError::kDeviceIO))) + "\n";
+  }
+  return CaseFileFaultText(case_file_, ParseCaseFile(bytes, cases_));
+}
+
+void PageGrading::GradeFile(std::string name, std::string_view bytes) {
+  if (bytes.size() > kMaxProgramFileBytes) {  // as ReadFile refuses it
+    files_.push_back(NotGraded(std::move(name), std::string(FileErrorMessage(FileError::kDeviceIO)),
+                               cases_));
+    return;
+  }
+  files_.push_back(GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps));
+}
+
+void PageGrading::GradeWords(std::string name, const ProgramWords& words) {
+  files_.push_back(veldan::GradeWords(std::move(name), words, cases_, kDefaultMaxSteps));
+}
+
+std::string PageGrading::Report(ReportFormat format) const {
+  return GradingReport(format, case_file_, files_);
+}
+
+std::string PageGrading::Messages() const {
+  std::string text;
+  for (const FileResult& file : files_) {
+    if (file.graded()) continue;
+    text += ShownText(file.name + ": " + file.error) + "\n";
+    if (!file.hint.empty()) text += ShownText(file.name + ": hint: " + file.hint) + "\n";
+  }
+  return text;
+}
+
+}  // namespace veldan

@@ -1,0 +1,91 @@
+// The page's second WebAssembly module, loaded when the studio is first used: the
+// assembler, the listing and grading of studio.h, handed to the page (page_studio.js).
+// Texts come in as bytes with their size and go out as NUL-terminated UTF-8 made with
+// malloc, which the page frees; the grading is an object the page holds and deletes.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "files/program_disk.h"
+#include "web/studio.h"
+
+namespace {
+
+std::string_view Bytes(const char* bytes, int size) {
+  return {bytes, static_cast<std::size_t>(std::max(size, 0))};
+}
+
+veldan::ProgramWords Words(const std::int16_t* words) {
+  veldan::ProgramWords boxes;
+  std::copy(words, words + boxes.size(), boxes.begin());
+  return boxes;
+}
+
+// `text` for the page, which frees it; nullptr when there is no memory for it.
+char* Handed(const std::string& text) {
+  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* studio_assemble(const char* source, int size) {
+  return Handed(veldan::AssemblyJson(Bytes(source, size)));
+}
+
+EMSCRIPTEN_KEEPALIVE char* studio_listing(const std::int16_t* words) {
+  return Handed(veldan::ListingJson(Words(words)));
+}
+
+// The program file of `words`, as Save writes it.
+EMSCRIPTEN_KEEPALIVE char* studio_program_text(const std::int16_t* words) {
+  return Handed(veldan::ProgramText(Words(words)));
+}
+
+// The most bytes of a file that veldan-run reads.
+EMSCRIPTEN_KEEPALIVE double studio_largest_file() {
+  return static_cast<double>(veldan::kMaxProgramFileBytes);
+}
+
+EMSCRIPTEN_KEEPALIVE veldan::PageGrading* studio_grading_new() { return new veldan::PageGrading; }
+
+EMSCRIPTEN_KEEPALIVE void studio_grading_delete(veldan::PageGrading* grading) { delete grading; }
+
+EMSCRIPTEN_KEEPALIVE char* studio_grading_cases(veldan::PageGrading* grading, const char* name,
+                                                const char* bytes, int size) {
+  return Handed(grading->ReadCases(name, Bytes(bytes, size)));
+}
+
+EMSCRIPTEN_KEEPALIVE void studio_grading_file(veldan::PageGrading* grading, const char* name,
+                                              const char* bytes, int size) {
+  grading->GradeFile(name, Bytes(bytes, size));
+}
+
+EMSCRIPTEN_KEEPALIVE void studio_grading_words(veldan::PageGrading* grading, const char* name,
+                                               const std::int16_t* words) {
+  grading->GradeWords(name, Words(words));
+}
+
+// `format`: 0 the text report, 1 JSON, 2 CSV.
+EMSCRIPTEN_KEEPALIVE char* studio_grading_report(veldan::PageGrading* grading, int format) {
+  const veldan::ReportFormat formats[] = {veldan::ReportFormat::kText,
+                                          veldan::ReportFormat::kJson,
+                                          veldan::ReportFormat::kCsv};
+  return Handed(grading->Report(formats[std::clamp(format, 0, 2)]));
+}
+
+EMSCRIPTEN_KEEPALIVE char* studio_grading_messages(veldan::PageGrading* grading) {
+  return Handed(grading->Messages());
+}
+
+}  // extern "C"
