@@ -29,6 +29,11 @@ constexpr std::int64_t kTurnIntervalNs = 10'000'000;
 // How many polls share one reading of the clock: one reading in 16384 steps, well within
 // a turn even when a run draws every change at once.
 constexpr unsigned kPollsPerReading = 16;
+// A run draws on its first turn, so that it is seen to start, and then on one turn in
+// kTurnsPerDraw, about ten times a second: each drawing costs the browser a frame
+// (layout, paint, compositing) that would otherwise take as long as the run's steps.
+// The screen is drawn whole whenever the program waits.
+constexpr unsigned kTurnsPerDraw = 10;
 
 }  // namespace
 
@@ -64,7 +69,11 @@ void PageTerminal::Draw(const Screen& screen) {
 
 Key PageTerminal::Poll() {
   if (turns_.Due()) {
-    if (screen_ != nullptr) Draw(*screen_);
+    if (turns_to_draw_ == 0) {
+      turns_to_draw_ = kTurnsPerDraw;
+      if (screen_ != nullptr) Draw(*screen_);
+    }
+    --turns_to_draw_;
     veldan_page_yield();
   }
   ServePage();
@@ -85,6 +94,7 @@ Key PageTerminal::Wait() {
   keys_.pop_front();
   at_command_ = false;
   turns_.Restart();
+  turns_to_draw_ = 0;
   return key;
 }
 

@@ -28,8 +28,8 @@ class PageTerminal final : public Presenter, public KeySource {
   PageTerminal& operator=(const PageTerminal&) = delete;
 
   // Draws whatever changed since the last drawing; the browser shows it on its next
-  // turn. Without `now`, only the model is noted: the page is brought up to date when a
-  // run gives the browser its turn.
+  // turn. Without `now`, only the model is noted: a run brings the page up to date on some
+  // of its turns (see PollStride), and the program waiting brings it up to date at once.
   void Show(const Screen& screen, bool now) override;
   void Bell() override;
 
@@ -39,7 +39,8 @@ class PageTerminal final : public Presenter, public KeySource {
   void Discard() override;
   // A run polls every thousand steps or so, as on a terminal; Poll reads the clock once
   // in kPollsPerReading polls and gives the browser its turn at most once every
-  // kTurnIntervalNs.
+  // kTurnIntervalNs, drawing the screen on the first turn after a key and then on one
+  // turn in kTurnsPerDraw.
   unsigned PollStride() const override { return 1024; }
 
   // The page's key event with this key value and modifiers. Returns whether the key is
@@ -72,6 +73,7 @@ class PageTerminal final : public Presenter, public KeySource {
   int drawn_cursor_row_ = 0;  // 0: nothing drawn yet
   int drawn_cursor_column_ = 0;
   Throttle turns_;
+  unsigned turns_to_draw_ = 0;  // turns of a run before it draws again (0: on the next)
   std::deque<Key> keys_;
   bool break_ = false;
   bool at_command_ = false;

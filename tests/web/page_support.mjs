@@ -63,7 +63,9 @@ export function serve(dir = webDir) {
 
 // ---- The browser ----------------------------------------------------------------------------
 
-// Headless Chromium with a fresh profile, kept off the network.
+// Headless Chromium with a fresh profile, kept off the network, and without the browser's
+// own pages for its address bar, which it would otherwise load and reload in renderers of
+// their own while a test or the timing script measures the browser's CPU time.
 export async function launchBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "veldan-chromium-"));
   const browser = await puppeteer.launch({
@@ -73,6 +75,7 @@ export async function launchBrowser() {
     args: [
       "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,PreloadTopChromeWebUI",
     ],
   });
   browser.profile = profile;
