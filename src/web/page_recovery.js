@@ -1,8 +1,9 @@
-// The recovery copy of the boxes: what the 100 boxes held when they last changed, kept
-// in the browser's storage (localStorage, which is written at once, even while the page
-// goes away), so that neither the end of the program nor a reload or a closed tab loses
-// them for good. Each tab keeps its own copy (the tab is known across its reloads by
-// sessionStorage), so that two tabs never overwrite each other's; the few newest stay.
+// What each tab keeps in the browser's storage (localStorage, which is written at once,
+// even while the page goes away) so that nothing typed is lost to a reload or a closed
+// tab: records by tab (TabRecords), of which the recovery copy of the boxes is one, and
+// the studio's source another. Each tab keeps its own record, so that two tabs never
+// overwrite each other's (the tab is known across its reloads by sessionStorage); the few
+// newest stay, and a new tab may start from the newest of any tab (one closed meanwhile).
 
 const kCopies = "veldan.recovery";
 const kTab = "veldan.tab";
@@ -10,66 +11,94 @@ const kKeep = 8;
 
 const allZero = (words) => words.every((word) => word === 0);
 
-function readCopies() {
+// This tab's name, the same across its reloads; "this" without sessionStorage.
+function tabName() {
   try {
-    const copies = JSON.parse(localStorage.getItem(kCopies) || "{}");
-    return copies && typeof copies === "object" ? copies : {};
+    let tab = sessionStorage.getItem(kTab);
+    if (!tab) {
+      tab = Date.now().toString(36) + Math.random().toString(36).slice(2);
+      sessionStorage.setItem(kTab, tab);
+    }
+    return tab;
   } catch (error) {
-    return {};
+    return "this";
   }
 }
 
-function isCopy(copy) {
-  return copy && Number.isFinite(copy.time) && Array.isArray(copy.words) &&
-         copy.words.length === 100 && copy.words.every(Number.isInteger);
+// The records of the tabs under `key` in localStorage: { [tab]: { time, ... } }, of which
+// `valid(record)` tells those worth reading; the `kKeep` newest are kept.
+export class TabRecords {
+  constructor(key, valid) {
+    this.key = key;
+    this.valid = (record) => Boolean(record) && Number.isFinite(record.time) && valid(record);
+  }
+
+  read() {
+    try {
+      const records = JSON.parse(localStorage.getItem(this.key) || "{}");
+      return records && typeof records === "object" ? records : {};
+    } catch (error) {
+      return {};
+    }
+  }
+
+  // The record of `tab` when it is valid, else null.
+  own(tab) {
+    const record = this.read()[tab];
+    return this.valid(record) ? record : null;
+  }
+
+  // The newest valid record of any tab that `accept` takes, or null.
+  newest(accept = () => true) {
+    let newest = null;
+    for (const record of Object.values(this.read())) {
+      if (this.valid(record) && accept(record) && (!newest || record.time > newest.time)) {
+        newest = record;
+      }
+    }
+    return newest;
+  }
+
+  // Keeps `fields` as the record of `tab`, stamped now; returns whether the storage took
+  // it (false when it is full or missing).
+  put(tab, fields) {
+    const records = this.read();
+    records[tab] = { time: Date.now(), ...fields };
+    const kept = Object.entries(records).filter(([, record]) => this.valid(record))
+        .sort(([, a], [, b]) => b.time - a.time).slice(0, kKeep);
+    try {
+      localStorage.setItem(this.key, JSON.stringify(Object.fromEntries(kept)));
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
 }
 
 export class RecoveryCopy {
   constructor() {
-    this.tab = "";
-    try {
-      this.tab = sessionStorage.getItem(kTab) || "";
-      if (!this.tab) {
-        this.tab = Date.now().toString(36) + Math.random().toString(36).slice(2);
-        sessionStorage.setItem(kTab, this.tab);
-      }
-    } catch (error) {
-      this.tab = "this";
-    }
+    this.tab = tabName();
+    this.copies = new TabRecords(kCopies, (copy) => Array.isArray(copy.words) &&
+                                 copy.words.length === 100 && copy.words.every(Number.isInteger));
     this.last = "";  // the boxes last kept, as text
   }
 
   // Keeps `words`, the 100 boxes, as this tab's copy, when they have changed and are not
-  // all zero (an empty machine is nothing to recover). Cheap when nothing changed.
+  // all zero (an empty machine is nothing to recover). Cheap when nothing changed. With
+  // no room or no storage, the page's question before leaving still guards the boxes.
   note(words) {
     if (!words) return;
     const text = words.join(",");
     if (text === this.last || allZero(words)) return;
-    const copies = readCopies();
-    copies[this.tab] = { time: Date.now(), words: Array.from(words) };
-    const kept = Object.entries(copies).filter(([, copy]) => isCopy(copy))
-        .sort(([, a], [, b]) => b.time - a.time).slice(0, kKeep);
-    try {
-      localStorage.setItem(kCopies, JSON.stringify(Object.fromEntries(kept)));
-      this.last = text;
-    } catch (error) {
-      // No room or no storage: the page's question before leaving still guards the boxes.
-    }
+    if (this.copies.put(this.tab, { words: Array.from(words) })) this.last = text;
   }
 
   // The copy to offer as the simulator starts, { time, words }: this tab's own, else the
   // newest of any tab (one closed meanwhile); null when there is none but all zeros.
   offer() {
-    const copies = readCopies();
-    const own = copies[this.tab];
-    if (isCopy(own) && !allZero(own.words)) return own;
-    let newest = null;
-    for (const copy of Object.values(copies)) {
-      if (isCopy(copy) && !allZero(copy.words) && (!newest || copy.time > newest.time)) {
-        newest = copy;
-      }
-    }
-    return newest;
+    const own = this.copies.own(this.tab);
+    if (own && !allZero(own.words)) return own;
+    return this.copies.newest((copy) => !allZero(copy.words));
   }
 }
 

@@ -9,11 +9,11 @@
 // Nothing is sent anywhere: the fragment stays in the browser.
 
 import { ask } from "./page_dialogs.js";
+import { TabRecords } from "./page_recovery.js";
 import { StorageFull } from "./page_storage.js";
 
 const kSources = "veldan.sources";   // localStorage: each tab's source { time, text }
 const kLinkDone = "veldan.link";     // sessionStorage: the shared address already opened
-const kKeep = 8;
 const kLinkPrefix = "#p=";
 const kLargestShared = 1 << 20;      // the most bytes a shared program unpacks to
 
@@ -178,16 +178,7 @@ async function unpackProgram(fragment) {
 
 // ---- The source in the browser's storage ----------------------------------------------------
 
-function readSources() {
-  try {
-    const sources = JSON.parse(localStorage.getItem(kSources) || "{}");
-    return sources && typeof sources === "object" ? sources : {};
-  } catch (error) {
-    return {};
-  }
-}
-
-const isSource = (entry) => entry && Number.isFinite(entry.time) && typeof entry.text === "string";
+const sourceRecords = new TabRecords(kSources, (entry) => typeof entry.text === "string");
 
 // Each tab keeps its own source, so that two tabs never overwrite each other's; a new
 // tab starts with the newest source of any tab (one closed meanwhile, say).
@@ -199,29 +190,15 @@ class SourceStore {
 
   // The source to start with.
   initial() {
-    const sources = readSources();
-    if (isSource(sources[this.tab])) return sources[this.tab].text;
-    let newest = null;
-    for (const entry of Object.values(sources)) {
-      if (isSource(entry) && entry.text !== "" && (!newest || entry.time > newest.time)) {
-        newest = entry;
-      }
-    }
+    const own = sourceRecords.own(this.tab);
+    if (own) return own.text;
+    const newest = sourceRecords.newest((entry) => entry.text !== "");
     return newest ? newest.text : "";
   }
 
   // Keeps `text` as this tab's source; returns whether the storage took it.
   keep(text) {
-    const sources = readSources();
-    sources[this.tab] = { time: Date.now(), text };
-    const kept = Object.entries(sources).filter(([, entry]) => isSource(entry))
-        .sort(([, a], [, b]) => b.time - a.time).slice(0, kKeep);
-    try {
-      localStorage.setItem(kSources, JSON.stringify(Object.fromEntries(kept)));
-      this.kept = true;
-    } catch (error) {
-      this.kept = false;
-    }
+    this.kept = sourceRecords.put(this.tab, { text });
     return this.kept;
   }
 }

@@ -5,18 +5,17 @@
 // reader hears, a phone's width, Break, the end of the program and a long run.
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  artifactsDir, boxText, browserCpuSeconds, cells, closeBrowser, downloadFile, installPage,
-  kACColumn, kAfterPC, kFieldRow, kInputColumn, kOutputColumn, kPCColumn, launchBrowser,
-  moveMarker, openPage, openTab, pad, pictureOf, programText, put, putBox, readScreen, serve,
-  sleep, sourceDir, speech, startPicture, storeFile, waitForPicture, waitForScreen,
-  waitForState, waitForStatus,
+  artifactsDir, boxText, browserCpuSeconds, cells, closeSite, downloadFile, kACColumn,
+  kAfterPC, kFieldRow, kInputColumn, kOutputColumn, kPCColumn, moveMarker, openPage, openSite,
+  openTab, pad, pictureOf, programText, put, putBox, readScreen, sleep, sourceDir, speech,
+  startPicture, storeFile, waitForPicture, waitForScreen, waitForState, waitForStatus,
 } from "./page_support.mjs";
 
+let site;
 let server;
 let browser;
 let scratch;
@@ -24,19 +23,11 @@ let installDir;
 let installed;  // the names of the files that the install put there
 
 before(async () => {
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), "veldan-web-test-"));
-  installDir = path.join(scratch, "site");
-  installed = installPage(installDir);
-  server = await serve(installDir);
-  browser = await launchBrowser();
-  fs.mkdirSync(artifactsDir, { recursive: true });
+  site = await openSite("web");
+  ({ server, browser, scratch, dir: installDir, installed } = site);
 });
 
-after(async () => {
-  if (browser) await closeBrowser(browser);
-  server?.close();
-  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
-});
+after(() => closeSite(site));
 
 // A fresh page with the simulator waiting for its first key.
 async function startPage(options) {

@@ -87,6 +87,32 @@ export async function closeBrowser(browser) {
   fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 10 });
 }
 
+// What a file of browser tests opens before its tests and closes after them: the page
+// installed as the README says into a scratch folder (`dir`, holding the file names
+// `installed`), served by `server`, and headless Chromium (`browser`). `scratch` is for
+// the test's own files.
+export async function openSite(name) {
+  const site = { scratch: fs.mkdtempSync(path.join(os.tmpdir(), `veldan-${name}-test-`)) };
+  try {
+    site.dir = path.join(site.scratch, "site");
+    site.installed = installPage(site.dir);
+    site.server = await serve(site.dir);
+    site.browser = await launchBrowser();
+    fs.mkdirSync(artifactsDir, { recursive: true });
+    return site;
+  } catch (error) {
+    await closeSite(site);
+    throw error;
+  }
+}
+
+export async function closeSite(site) {
+  if (!site) return;
+  if (site.browser) await closeBrowser(site.browser);
+  site.server?.close();
+  fs.rmSync(site.scratch, { recursive: true, force: true });
+}
+
 // A page in a browser context of its own (its own storage, kept across reloads), with
 // its errors collected in page.errors. `touch` makes it a phone's: a touch screen and
 // no mouse.

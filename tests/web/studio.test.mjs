@@ -5,38 +5,29 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  artifactsDir, boxText, cells, closeBrowser, installPage, kFieldRow, kOutputColumn,
-  launchBrowser, openPage, readScreen, serve, sourceDir, waitForScreen, waitForState,
-  waitForStatus,
+  artifactsDir, boxText, cells, closeSite, kFieldRow, kOutputColumn, openPage, openSite,
+  readScreen, sourceDir, waitForScreen, waitForState, waitForStatus,
 } from "./page_support.mjs";
 
 // The command-line tools of the same build, to compare with.
 const runBinary = process.env.VELDAN_RUN_BINARY || path.join(sourceDir, "build-debug/veldan-run");
 const asmBinary = process.env.VELDAN_ASM_BINARY || path.join(sourceDir, "build-debug/veldan-asm");
 
+let site;
 let server;
 let browser;
 let scratch;
 
 before(async () => {
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), "veldan-studio-test-"));
-  const site = path.join(scratch, "site");
-  installPage(site);
-  server = await serve(site);
-  browser = await launchBrowser();
-  fs.mkdirSync(artifactsDir, { recursive: true });
+  site = await openSite("studio");
+  ({ server, browser, scratch } = site);
 });
 
-after(async () => {
-  if (browser) await closeBrowser(browser);
-  server?.close();
-  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
-});
+after(() => closeSite(site));
 
 async function startPage(url = server.url, options) {
   const page = await openPage(browser, url, options);
