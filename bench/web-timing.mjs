@@ -1,13 +1,18 @@
 // Times the count-down program of bench/countdown.OBJ (40,001,003 steps) in the web page,
 // in headless Chromium, next to the native simulator's run loop (BM_Simulator of
 // bench/veldan_bench). Builds both presets first (web, bench). Each round runs the native
-// benchmark and then the program in the page, after one run in the page to warm it up;
-// prints per round the page's wall time (from the key R until the page waits again), its
-// steps per second, the browser's CPU time per step, the native CPU time per step, and
-// the ratio of the two CPU times. While the page runs, the script only waits for the page
-// to tell it that the run has ended: it reads nothing from the page meanwhile, so that
-// the browser's CPU time is the page's own. Then it prints how soon a key stops an
-// endless run, and the CPU time the browser takes while the page waits for a key.
+// benchmark, which reports the fastest of its five repetitions, and then the program in
+// the page five times, after runs in the page to warm it up; it prints the page's CPU
+// time per step for the least of the five and for their median, the native CPU time per
+// step, and the ratio of each page figure to the native one, with the wall time of the
+// least (from the key R until the page waits again) and its steps per second.
+//
+// The page's CPU time is that of every thread of every process of the browser, counted
+// by the scheduler to the nanosecond, from just before the key until the page tells
+// that it waits again: it holds the key, the run, the drawing meanwhile and the drawing
+// of the end. The script reads nothing from the page in between, so the figure is the
+// page's own. Then it prints how soon a key stops an endless run, and the CPU time the
+// browser takes while the page waits for a key.
 //
 //   node bench/web-timing.mjs [ROUNDS]     (3 rounds unless told; ./setup.sh --test first)
 import { execFileSync } from "node:child_process";
@@ -52,11 +57,12 @@ try {
         .observe(screen, { attributes: true, attributeFilter: ["data-state"] });
   });
 
-  // Presses R and waits until the page waits again, told by the page itself; returns the
-  // screen then.
+  // Presses R; returns the browser's CPU seconds from just before the key until the page
+  // tells that it waits again, and the page's wall seconds from the start of the run.
   const run = async () => {
     await page.evaluate(() => {
       const screen = document.getElementById("screen");
+      window.stateTimes = [];
       window.runEnded = new Promise((resolve) => {
         const observer = new MutationObserver(() => {
           if (screen.dataset.state !== "waiting") return;
@@ -66,31 +72,38 @@ try {
         observer.observe(screen, { attributes: true, attributeFilter: ["data-state"] });
       });
     });
+    const cpuBefore = browserCpuSeconds(browser);
     await page.keyboard.press("R");
     await page.evaluate(() => window.runEnded);
-    return waitForScreen(page, (s) => s.state === "waiting");
-  };
-
-  // One run first, not counted: the browser compiles the hot code fully only once it runs.
-  await run();
-
-  console.log("round   page s   M steps/s   page CPU ns/step   native ns/step   ratio");
-  for (let round = 1; round <= rounds; ++round) {
-    const native = nativeNsPerStep();
-    await page.evaluate(() => { window.stateTimes = []; });
-    const cpuBefore = browserCpuSeconds(browser);
-    const done = await run();
     const cpu = browserCpuSeconds(browser) - cpuBefore;
+    const done = await waitForScreen(page, (s) => s.state === "waiting");
     if (cells(done, kFieldRow, kPCColumn) !== "  16") throw new Error("the run did not end");
     const times = await page.evaluate(() => window.stateTimes);
     const start = times.find(([state]) => state === "running")[1];
     const end = times.findLast(([state]) => state === "waiting")[1];
-    const seconds = (end - start) / 1000;
-    const pageNs = cpu * 1e9 / kSteps;
-    console.log(`${String(round).padStart(5)} ${seconds.toFixed(3).padStart(8)} ` +
-                `${(kSteps / seconds / 1e6).toFixed(1).padStart(11)} ` +
-                `${pageNs.toFixed(2).padStart(18)} ${native.toFixed(2).padStart(16)} ` +
-                `${(pageNs / native).toFixed(2).padStart(7)}`);
+    return { cpu, seconds: (end - start) / 1000 };
+  };
+
+  // Runs first, not counted: the browser compiles the hot code fully only once it runs.
+  for (let i = 0; i < 3; ++i) await run();
+
+  const kRunsPerRound = 5;
+  const ns = (cpu) => cpu * 1e9 / kSteps;
+  console.log("round   page s   M steps/s   page CPU ns/step   native ns/step   ratio");
+  console.log("                             least   median                   least   median");
+  for (let round = 1; round <= rounds; ++round) {
+    const native = nativeNsPerStep();
+    const runs = [];
+    for (let i = 0; i < kRunsPerRound; ++i) runs.push(await run());
+    runs.sort((a, b) => a.cpu - b.cpu);
+    const least = runs[0];
+    const median = runs[kRunsPerRound >> 1];
+    console.log(`${String(round).padStart(5)} ${least.seconds.toFixed(3).padStart(8)} ` +
+                `${(kSteps / least.seconds / 1e6).toFixed(1).padStart(11)} ` +
+                `${ns(least.cpu).toFixed(2).padStart(9)} ${ns(median.cpu).toFixed(2).padStart(8)} ` +
+                `${native.toFixed(2).padStart(16)} ` +
+                `${(ns(least.cpu) / native).toFixed(2).padStart(7)} ` +
+                `${(ns(median.cpu) / native).toFixed(2).padStart(8)}`);
   }
 
   // A key in the middle of an endless run (00: INC 50, 01: JMP 00), ten times over: the
@@ -108,10 +121,10 @@ try {
     }).observe(screen, { attributes: true, attributeFilter: ["data-state"] });
   });
   const latencies = [];
-  for (let k = 0; k < 10; ++k) {
+  for (let k = 0; k < 20; ++k) {
     await loop.keyboard.press(k === 0 ? "R" : "C");
     await waitForScreen(loop, (s) => s.state === "running");
-    await new Promise((resolve) => setTimeout(resolve, 50 + 10 * k));
+    await new Promise((resolve) => setTimeout(resolve, 50 + 7 * k));
     await loop.keyboard.press("x");
     await waitForState(loop, "waiting");
     const [keys, waits] = await loop.evaluate(() => [window.keyTimes, window.waitTimes]);

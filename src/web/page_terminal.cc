@@ -24,8 +24,10 @@ namespace veldan {
 namespace {
 
 // How much wall time a run takes before it gives the browser a turn: long enough for the
-// turns to cost little, short enough for keys and drawing to feel immediate.
-constexpr std::int64_t kTurnIntervalNs = 10'000'000;
+// turns to cost little, short enough for keys and drawing to feel immediate. A key
+// pressed during a run waits for the end of the turn, and stopping the run then takes
+// a millisecond or two: so a key stops a run within 10 ms.
+constexpr std::int64_t kTurnIntervalNs = 8'000'000;
 // How many polls share one reading of the clock: one reading in 16384 steps, well within
 // a turn even when a run draws every change at once.
 constexpr unsigned kPollsPerReading = 16;
@@ -33,7 +35,7 @@ constexpr unsigned kPollsPerReading = 16;
 // kTurnsPerDraw, about ten times a second: each drawing costs the browser a frame
 // (layout, paint, compositing) that would otherwise take as long as the run's steps.
 // The screen is drawn whole whenever the program waits.
-constexpr unsigned kTurnsPerDraw = 10;
+constexpr unsigned kTurnsPerDraw = 12;
 
 }  // namespace
 

@@ -303,26 +303,43 @@ export async function downloadFile(browser, page, name, dir) {
 
 // ---- CPU ------------------------------------------------------------------------------------
 
-// CPU seconds used so far by the processes of the browser (user and system time).
+// CPU seconds used so far by the processes of the browser, to the nanosecond: the time
+// the scheduler has counted for each of their threads (/proc/PID/task/TID/schedstat),
+// where the user and system times of /proc/PID/stat count in ticks of 10 ms. A thread
+// that has ended takes its time with it; the browser's threads last as long as it does.
 export function browserCpuSeconds(browser) {
   const root = browser.process().pid;
-  const children = new Map();
+  const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      children.set(Number(entry), { parent: Number(fields[1]),
-                                    cpu: (Number(fields[11]) + Number(fields[12])) / 100 });
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
     } catch {
       // the process has ended meanwhile
     }
   }
   const inTree = (pid) => {
-    for (let p = pid; p > 1; p = children.get(p)?.parent ?? 0) if (p === root) return true;
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) if (p === root) return true;
     return false;
   };
-  let total = 0;
-  for (const [pid, process] of children) if (inTree(pid)) total += process.cpu;
-  return total;
+  let nanoseconds = 0;
+  for (const pid of parents.keys()) {
+    if (!inTree(pid)) continue;
+    let threads = [];
+    try {
+      threads = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;  // the process has ended meanwhile
+    }
+    for (const tid of threads) {
+      try {
+        nanoseconds += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8")
+                                .split(" ")[0]);
+      } catch {
+        // the thread has ended meanwhile
+      }
+    }
+  }
+  return nanoseconds / 1e9;
 }
