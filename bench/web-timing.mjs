@@ -106,7 +106,7 @@ try {
                 `${(ns(median.cpu) / native).toFixed(2).padStart(8)}`);
   }
 
-  // A key in the middle of an endless run (00: INC 50, 01: JMP 00), ten times over: the
+  // A key in the middle of an endless run (00: INC 50, 01: JMP 00), twenty times over: the
   // time from the key's event until the page waits again, by the page's clock.
   const loop = await openPage(browser, server.url);
   await waitForState(loop, "waiting");

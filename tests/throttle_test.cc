@@ -30,5 +30,19 @@ TEST(Throttle, LetsNothingThroughWithinTheInterval) {
   EXPECT_EQ(Readings(throttle, 100), std::string(100, '.'));
 }
 
+TEST(Throttle, LetsThroughSoonerAtAReadingOnlyWhenAsked) {
+  Throttle throttle(3'600'000'000'000, 3);
+  throttle.Restart();
+  int asked = 0;
+  bool sooner = false;
+  std::string seen;
+  for (int k = 0; k < 9; ++k) {
+    sooner = k >= 4;
+    seen += throttle.Due([&] { ++asked; return sooner; }) ? '+' : '.';
+  }
+  EXPECT_EQ(seen, ".....+..+");
+  EXPECT_EQ(asked, 3) << "asked only at the readings of the clock";
+}
+
 }  // namespace
 }  // namespace veldan::testing

@@ -16,9 +16,16 @@ class Throttle {
         calls_per_reading_(calls_per_reading > 0 ? calls_per_reading : 1),
         calls_left_(calls_per_reading_) {}
   bool Due() {
+    return Due([] { return false; });
+  }
+  // The same, and also let through at a reading when `sooner()` is true: something
+  // that should not wait for the end of the interval, asked no more often than the
+  // clock is read. The interval goes on from where it began.
+  template <class Sooner>
+  bool Due(Sooner&& sooner) {
     if (--calls_left_ != 0) return false;
     calls_left_ = calls_per_reading_;
-    return Elapsed();
+    return Elapsed() || sooner();
   }
   // Starts a new interval now.
   void Restart();

@@ -525,6 +525,10 @@ window.Module = {
       recovery.note(program.boxes());
       updateControls();
     },
+    // Whether a key or a click waits for the page, where the browser tells (Chromium's
+    // isInputPending); elsewhere a run's turn ends on time only.
+    inputPending: typeof navigator.scheduling?.isInputPending === "function" ?
+        () => navigator.scheduling.isInputPending() : () => false,
     giveTurn(resume) {
       screenElement.dataset.turns = String(Number(screenElement.dataset.turns) + 1);
       breakButton.disabled = false;

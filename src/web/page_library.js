@@ -28,6 +28,9 @@ mergeInto(LibraryManager.library, {
       Module.page.giveTurn(wakeUp);
     });
   },
+  veldan_page_input_pending: function () {
+    return Module.page.inputPending() ? 1 : 0;
+  },
   veldan_page_stopped: function (how, pc, ac) {
     Module.page.stopped(how, pc, ac);
   },

@@ -17,6 +17,9 @@ void veldan_page_bell();
 void veldan_page_wait(int at_command);
 // Suspend the program for one turn of the browser.
 void veldan_page_yield();
+// Whether the user has pressed a key or clicked since the program's turn began (1), so
+// that the run should give the browser its turn at once.
+int veldan_page_input_pending();
 }
 
 namespace veldan {
@@ -24,9 +27,10 @@ namespace veldan {
 namespace {
 
 // How much wall time a run takes before it gives the browser a turn: long enough for the
-// turns to cost little, short enough for keys and drawing to feel immediate. A key
-// pressed during a run waits for the end of the turn, and stopping the run then takes
-// a millisecond or two: so a key stops a run within 10 ms.
+// turns to cost little, short enough for drawing to feel immediate. A key or a click
+// ends the turn at the next reading of the clock, where the browser tells of it; where
+// it cannot, the key waits for the end of the turn, and stopping the run then takes a
+// millisecond or two: so a key stops a run within 10 ms either way.
 constexpr std::int64_t kTurnIntervalNs = 8'000'000;
 // How many polls share one reading of the clock: one reading in 16384 steps, well within
 // a turn even when a run draws every change at once.
@@ -70,7 +74,7 @@ void PageTerminal::Draw(const Screen& screen) {
 }
 
 Key PageTerminal::Poll() {
-  if (turns_.Due()) {
+  if (turns_.Due([] { return veldan_page_input_pending() != 0; })) {
     if (turns_to_draw_ == 0) {
       turns_to_draw_ = kTurnsPerDraw;
       if (screen_ != nullptr) Draw(*screen_);
