@@ -19,7 +19,7 @@ import { execFileSync } from "node:child_process";
 import path from "node:path";
 
 import {
-  boxText, browserCpuSeconds, cells, closeBrowser, kFieldRow, kPCColumn, launchBrowser,
+  boxText, cells, cpuReading, cpuSecondsSince, closeBrowser, kFieldRow, kPCColumn, launchBrowser,
   openPage, serve, sourceDir, storeFile, waitForScreen, waitForState,
 } from "../tests/web/page_support.mjs";
 
@@ -72,10 +72,10 @@ try {
         observer.observe(screen, { attributes: true, attributeFilter: ["data-state"] });
       });
     });
-    const cpuBefore = browserCpuSeconds(browser);
+    const before = cpuReading(browser);
     await page.keyboard.press("R");
     await page.evaluate(() => window.runEnded);
-    const cpu = browserCpuSeconds(browser) - cpuBefore;
+    const cpu = cpuSecondsSince(before);
     const done = await waitForScreen(page, (s) => s.state === "waiting");
     if (cells(done, kFieldRow, kPCColumn) !== "  16") throw new Error("the run did not end");
     const times = await page.evaluate(() => window.stateTimes);
@@ -135,10 +135,10 @@ try {
 
   // Both pages waiting for a key: the browser's CPU time over three seconds.
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const idleBefore = browserCpuSeconds(browser);
+  const idle = cpuReading(browser);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   console.log(`waiting for a key, the browser takes ` +
-              `${((browserCpuSeconds(browser) - idleBefore) * 1000).toFixed(0)} ms of CPU in 3 s`);
+              `${(cpuSecondsSince(idle) * 1000).toFixed(0)} ms of CPU in 3 s`);
 } finally {
   await closeBrowser(browser);
   server.close();

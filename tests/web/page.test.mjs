@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  artifactsDir, boxText, browserCpuSeconds, cells, closeSite, downloadFile, kACColumn,
+  artifactsDir, boxText, cells, cpuReading, cpuSecondsSince, closeSite, downloadFile, kACColumn,
   kAfterPC, kFieldRow, kInputColumn, kOutputColumn, kPCColumn, moveMarker, openPage, openSite,
   openTab, pad, pictureOf, programText, put, putBox, readScreen, sleep, sourceDir, speech,
   startPicture, storeFile, waitForPicture, waitForScreen, waitForState, waitForStatus,
@@ -335,9 +335,9 @@ describe("running", () => {
         [screen.dataset.wakeups, screen.dataset.turns]);
     const before = await wakeups();
     await sleep(1000);  // the page's own start-up work (compiling the program) settles
-    const cpuBefore = browserCpuSeconds(browser);
+    const before = cpuReading(browser);
     await sleep(2000);
-    const cpu = browserCpuSeconds(browser) - cpuBefore;
+    const cpu = cpuSecondsSince(before);
     // The program slept all along: nothing woke it, and it took no turns.
     assert.deepEqual(await wakeups(), before);
     assert.equal((await readScreen(page)).state, "waiting");

@@ -303,11 +303,10 @@ export async function downloadFile(browser, page, name, dir) {
 
 // ---- CPU ------------------------------------------------------------------------------------
 
-// CPU seconds used so far by the processes of the browser, to the nanosecond: the time
-// the scheduler has counted for each of their threads (/proc/PID/task/TID/schedstat),
-// where the user and system times of /proc/PID/stat count in ticks of 10 ms. A thread
-// that has ended takes its time with it; the browser's threads last as long as it does.
-export function browserCpuSeconds(browser) {
+// The CPU time of each thread of the browser's processes so far, in nanoseconds by
+// "pid/tid": the time the scheduler has counted for it (/proc/PID/task/TID/schedstat),
+// where the user and system times of /proc/PID/stat count in ticks of 10 ms.
+function threadTimes(browser) {
   const root = browser.process().pid;
   const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
@@ -323,7 +322,7 @@ export function browserCpuSeconds(browser) {
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) if (p === root) return true;
     return false;
   };
-  let nanoseconds = 0;
+  const times = new Map();
   for (const pid of parents.keys()) {
     if (!inTree(pid)) continue;
     let threads = [];
@@ -334,12 +333,28 @@ export function browserCpuSeconds(browser) {
     }
     for (const tid of threads) {
       try {
-        nanoseconds += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8")
-                                .split(" ")[0]);
+        const schedstat = fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8");
+        times.set(`${pid}/${tid}`, Number(schedstat.split(" ")[0]));
       } catch {
         // the thread has ended meanwhile
       }
     }
+  }
+  return times;
+}
+
+// A reading of the browser's CPU time, for cpuSecondsSince.
+export const cpuReading = (browser) => ({ browser, times: threadTimes(browser) });
+
+// The CPU seconds the browser's processes have used since `reading`, to the nanosecond:
+// what each thread has used since then, a thread started since then all it has used.
+// A thread that has ended since then takes with it what it used meanwhile (the browser
+// ends only idle threads of its pools), never what it had used before.
+export function cpuSecondsSince(reading) {
+  let nanoseconds = 0;
+  for (const [thread, time] of threadTimes(reading.browser)) {
+    const before = reading.times.get(thread) ?? 0;
+    nanoseconds += time >= before ? time - before : time;  // a number used again
   }
   return nanoseconds / 1e9;
 }
