@@ -1,11 +1,13 @@
 // Times the count-down program of bench/countdown.OBJ (40,001,003 steps) in the web page,
 // in headless Chromium, next to the native simulator's run loop (BM_Simulator of
 // bench/veldan_bench). Builds both presets first (web, bench). Each round runs the native
-// benchmark, which reports the fastest of its five repetitions, and then the program in
-// the page five times, after runs in the page to warm it up; it prints the page's CPU
-// time per step for the least of the five and for their median, the native CPU time per
-// step, and the ratio of each page figure to the native one, with the wall time of the
-// least (from the key R until the page waits again) and its steps per second.
+// benchmark, which reports the fastest of its five repetitions, then the program in the
+// page five times (after runs in the page to warm it up), then the native benchmark
+// again, and takes the faster native figure: other work on the machine only ever slows
+// a run down. It prints the page's CPU time per step for the least of its five runs and
+// for their median, the native CPU time per step, and the ratio of each page figure to
+// the native one, with the wall time of the least (from the key R until the page waits
+// again) and its steps per second.
 //
 // The page's CPU time is that of every thread of every process of the browser, counted
 // by the scheduler to the nanosecond, from just before the key until the page tells
@@ -92,9 +94,10 @@ try {
   console.log("round   page s   M steps/s   page CPU ns/step   native ns/step   ratio");
   console.log("                             least   median                   least   median");
   for (let round = 1; round <= rounds; ++round) {
-    const native = nativeNsPerStep();
+    const nativeBefore = nativeNsPerStep();
     const runs = [];
     for (let i = 0; i < kRunsPerRound; ++i) runs.push(await run());
+    const native = Math.min(nativeBefore, nativeNsPerStep());
     runs.sort((a, b) => a.cpu - b.cpu);
     const least = runs[0];
     const median = runs[kRunsPerRound >> 1];
