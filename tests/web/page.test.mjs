@@ -335,13 +335,13 @@ describe("running", () => {
         [screen.dataset.wakeups, screen.dataset.turns]);
     const before = await wakeups();
     await sleep(1000);  // the page's own start-up work (compiling the program) settles
-    const before = cpuReading(browser);
+    const reading = cpuReading(browser);
     await sleep(2000);
-    const cpu = cpuSecondsSince(before);
+    const seconds = cpuSecondsSince(reading);
     // The program slept all along: nothing woke it, and it took no turns.
     assert.deepEqual(await wakeups(), before);
     assert.equal((await readScreen(page)).state, "waiting");
-    console.log(`# browser CPU while the simulator waited 2 s: ${cpu.toFixed(2)} s`);
+    console.log(`# browser CPU while the simulator waited 2 s: ${seconds.toFixed(2)} s`);
   });
 
   // What the page shows while the count-down runs is read in the page itself, as it is
