@@ -18,84 +18,10 @@ namespace veldan::testing {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, const std::string& directory) {
-  ProcessResult finished;
-  // A child that ends without reading all its input must not end the test.
-  ::signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return finished;
-  }
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  if (!directory.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::string path = program;
-  std::vector<char*> argv{path.data()};
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "posix_spawn: " << std::strerror(spawned);
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(err[0]);
-    return finished;
-  }
-
-  std::size_t written = 0;
-  int to_child = in[1];
-  if (input.empty()) {
-    ::close(to_child);
-    to_child = -1;
-  }
-  bool out_open = true, err_open = true;
-  while (out_open || err_open) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
-    if (!out_open) fds[0].fd = -1;
-    if (!err_open) fds[1].fd = -1;
-    if (::poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    char buffer[4096];
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].revents == 0) continue;
-      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (k == 0 ? finished.out : finished.err).append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        (k == 0 ? out_open : err_open) = false;
-      }
-    }
-    if (to_child >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EINTR && errno != EAGAIN) written = input.size();
-      if (written == input.size()) {
-        ::close(to_child);
-        to_child = -1;
-      }
-    }
-  }
-  if (to_child >= 0) ::close(to_child);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) {
-    finished.status = WEXITSTATUS(status);
-  } else {
-    ADD_FAILURE() << program << " did not exit by itself: " << status;
+  RunningProcess process(program, args, directory);
+  ProcessResult finished = process.Finish(input);
+  if (finished.signal != 0) {
+    ADD_FAILURE() << program << " did not exit by itself: signal " << finished.signal;
   }
   return finished;
 }
@@ -179,13 +105,19 @@ bool RunningProcess::ReadOutputUntil(std::string_view text) {
 
 void RunningProcess::Signal(int signal) { ::kill(pid_, signal); }
 
-ProcessResult RunningProcess::Finish() {
-  if (in_ >= 0) ::close(in_);
-  in_ = -1;
+ProcessResult RunningProcess::Finish(std::string_view input) {
+  // The input is written as the process reads it while its output is read as it comes,
+  // so that neither side waits on a full pipe.
+  if (input.empty() && in_ >= 0) {
+    ::close(in_);
+    in_ = -1;
+  }
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
-    pollfd fds[2] = {{out_open ? out_ : -1, POLLIN, 0}, {err_open ? err_ : -1, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    pollfd fds[3] = {{out_open ? out_ : -1, POLLIN, 0},
+                     {err_open ? err_ : -1, POLLIN, 0},
+                     {in_, POLLOUT, 0}};
+    if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -199,6 +131,20 @@ ProcessResult RunningProcess::Finish() {
         (k == 0 ? out_open : err_open) = false;
       }
     }
+    if (in_ >= 0 && fds[2].revents != 0) {
+      const ssize_t n = ::write(in_, input.data(), input.size());
+      if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+      // A process that has closed its input (EPIPE) reads no more of it.
+      if (n < 0 && errno != EINTR && errno != EAGAIN) input = {};
+      if (input.empty()) {
+        ::close(in_);
+        in_ = -1;
+      }
+    }
+  }
+  if (in_ >= 0) {
+    ::close(in_);
+    in_ = -1;
   }
   int status = 0;
   if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {

@@ -41,9 +41,10 @@ class RunningProcess {
   // ends first. Waits as long as that takes.
   bool ReadOutputUntil(std::string_view text);
   void Signal(int signal);
-  // Closes its standard input, reads its standard output and error to their ends and
-  // waits for it to end. The output holds all that was read before too.
-  ProcessResult Finish();
+  // Writes `input` to its standard input and closes it, reads its standard output and
+  // error to their ends meanwhile and waits for it to end. The output holds all that was
+  // read before too.
+  ProcessResult Finish(std::string_view input = {});
 
  private:
   pid_t pid_ = -1;
