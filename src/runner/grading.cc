@@ -110,21 +110,26 @@ FileResult NotGraded(std::string name, std::string error, const std::vector<Grad
 }
 
 FileResult GradeProgram(std::string name, std::string_view bytes,
-                        const std::vector<GradingCase>& cases, std::uint64_t max_steps) {
+                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                        const CaseDone& case_done) {
   ProgramWords program{};
   if (const FileError error = ReadProgramBytes(bytes, program); error != FileError::kNone) {
     FileResult file = NotGraded(std::move(name), std::string(FileErrorMessage(error)), cases);
     if (error == FileError::kPastEnd) file.hint = PastEndHint(bytes);
     return file;
   }
-  return GradeWords(std::move(name), program, cases, max_steps);
+  return GradeWords(std::move(name), program, cases, max_steps, case_done);
 }
 
 FileResult GradeWords(std::string name, const ProgramWords& words,
-                      const std::vector<GradingCase>& cases, std::uint64_t max_steps) {
+                      const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                      const CaseDone& case_done) {
   FileResult file = NotGraded(std::move(name), "", cases);
   file.cases.reserve(cases.size());
-  for (const GradingCase& c : cases) file.cases.push_back(RunCase(words, c, max_steps));
+  for (const GradingCase& c : cases) {
+    file.cases.push_back(RunCase(words, c, max_steps));
+    if (case_done) case_done(file.cases.back());
+  }
   return file;
 }
 

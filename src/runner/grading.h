@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,15 +55,21 @@ struct FileResult {
   std::int64_t points() const;  // of the cases passed
 };
 
+// Called after each case a grading has run, with its result, so that a host can show
+// the progress of a long grading; may be empty.
+using CaseDone = std::function<void(const CaseResult&)>;
+
 // Grades the program file `name` whose bytes are `bytes` against `cases`: not graded
 // when the bytes are no program that Load would take (ReadProgramBytes), with its
 // message and, for "Input past end of file", a hint.
 FileResult GradeProgram(std::string name, std::string_view bytes,
-                        const std::vector<GradingCase>& cases, std::uint64_t max_steps);
+                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                        const CaseDone& case_done = {});
 
 // Grades the program `words` (the boxes as they stand, say) under the name `name`.
 FileResult GradeWords(std::string name, const ProgramWords& words,
-                      const std::vector<GradingCase>& cases, std::uint64_t max_steps);
+                      const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                      const CaseDone& case_done = {});
 
 // The result of a program file that could not be graded, such as one that could not be
 // read: `error` says why, as one line.
