@@ -122,8 +122,9 @@ FileError ReadFile(const fs::path& path, std::string& bytes) {
       return FileErrorFromErrno(errno);
     }
     if (n == 0) break;
-    if (read.size() + static_cast<std::size_t>(n) > kMaxProgramFileBytes) {
-      return FileError::kDeviceIO;
+    if (const FileError error = CheckFileSize(read.size() + static_cast<std::size_t>(n));
+        error != FileError::kNone) {
+      return error;
     }
     read.append(chunk, static_cast<std::size_t>(n));
   }

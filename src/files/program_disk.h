@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ namespace veldan {
 // The largest file ReadFile takes in. Far more than any program file needs; a larger
 // file is refused rather than read into memory.
 inline constexpr std::size_t kMaxProgramFileBytes = std::size_t{16} << 20;
+
+// Whether ReadFile reads a file of `size` bytes whole: kNone, or kDeviceIO for one over
+// kMaxProgramFileBytes, which it refuses. For a host that has a file's bytes from
+// elsewhere (the page, from the browser).
+inline FileError CheckFileSize(std::uint64_t size) {
+  return size > kMaxProgramFileBytes ? FileError::kDeviceIO : FileError::kNone;
+}
 
 // Reads the file at `path` whole into `bytes`. Never creates, changes or removes
 // anything, and never waits on a FIFO.

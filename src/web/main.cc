@@ -108,18 +108,21 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_load_boxes(veldan::PageTerminal* terminal,
   terminal->TakeBoxes(boxes);
 }
 
-// Reads `size` bytes as Load would (CheckProgramFile): returns 1 with the 100 numbers in
-// `words`, or 0 with the message in `message` (`message_size` bytes with its NUL).
-EMSCRIPTEN_KEEPALIVE int veldan_page_check_program(const char* bytes, int size, std::int16_t* words,
-                                                   char* message, int message_size) {
+// Reads a file of `size` bytes, whose first `length` bytes are at `bytes`, as Load would
+// (CheckProgramFile): returns 1 with the 100 numbers in `words`, or 0 with the message in
+// `message` (`message_size` bytes with its NUL). `size` is a double, exact to 2^53.
+EMSCRIPTEN_KEEPALIVE int veldan_page_check_program(const char* bytes, int length, double size,
+                                                   std::int16_t* words, char* message,
+                                                   int message_size) {
   veldan::ProgramWords read{};
-  std::string_view refusal =
-      veldan::CheckProgramFile(std::string_view(bytes, static_cast<std::size_t>(size)), read);
-  const std::size_t length =
+  std::string_view refusal = veldan::CheckProgramFile(
+      std::string_view(bytes, static_cast<std::size_t>(length)), static_cast<std::uint64_t>(size),
+      read);
+  const std::size_t shown =
       std::min(refusal.size(), static_cast<std::size_t>(std::max(message_size - 1, 0)));
   if (message_size > 0) {
-    std::memcpy(message, refusal.data(), length);
-    message[length] = '\0';
+    std::memcpy(message, refusal.data(), shown);
+    message[shown] = '\0';
   }
   if (!refusal.empty()) return 0;
   std::copy(read.begin(), read.end(), words);
@@ -127,12 +130,16 @@ EMSCRIPTEN_KEEPALIVE int veldan_page_check_program(const char* bytes, int size, 
 }
 
 // The most bytes of a file that Load reads.
-EMSCRIPTEN_KEEPALIVE int veldan_page_largest_file() {
-  return static_cast<int>(veldan::kMaxProgramFileBytes);
+EMSCRIPTEN_KEEPALIVE double veldan_page_largest_file() {
+  return static_cast<double>(veldan::kMaxProgramFileBytes);
 }
 
 EMSCRIPTEN_KEEPALIVE int veldan_page_program_number(const char* name) {
   return veldan::ProgramFileNumber(name);
+}
+
+EMSCRIPTEN_KEEPALIVE int veldan_page_number_in_name(const char* name) {
+  return veldan::NumberInName(name);
 }
 
 }  // extern "C"

@@ -1,30 +1,34 @@
 #include "web/page_files.h"
 
-#include <charconv>
-#include <filesystem>
+#include <string>
 
 #include "files/program_disk.h"
 
 namespace veldan {
 
-std::string_view CheckProgramFile(std::string_view bytes, ProgramWords& words) {
-  // The limits of LoadProgram and ReadFileBytes: Load beeps at a file of at most one
-  // byte, and refuses to read one larger than kMaxProgramFileBytes.
-  if (bytes.size() <= 1) return "No program in the file";
-  if (bytes.size() > kMaxProgramFileBytes) return FileErrorMessage(FileError::kDeviceIO);
-  return FileErrorMessage(ReadProgram(bytes, words));
+std::string_view CheckProgramFile(std::string_view bytes, std::uint64_t size,
+                                  ProgramWords& words) {
+  if (const FileError error = CheckFileSize(size); error != FileError::kNone) {
+    return FileErrorMessage(error);
+  }
+  return FileErrorMessage(ReadProgramBytes(bytes, words));
 }
 
 int ProgramFileNumber(std::string_view name) {
-  constexpr std::string_view kExtension = ".OBJ";
-  if (name.size() <= kExtension.size() || name.size() > 4 + kExtension.size()) return 0;
-  const std::string_view digits = name.substr(0, name.size() - kExtension.size());
-  int n = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
-  // Only the name Save gives number n counts: no leading zero, no sign.
-  if (n < kFirstFileNumber || ProgramFileName(n) != name) return 0;
-  return n;
+  if (!IsProgramFileName(name)) return 0;
+  return std::stoi(std::string(name.substr(0, name.find('.'))));
+}
+
+int NumberInName(std::string_view name) {
+  const std::size_t zeros = name.find_first_not_of('0');
+  if (zeros == std::string_view::npos) return 0;
+  std::string program(name.substr(zeros));
+  const std::size_t dot = program.rfind('.');
+  if (dot == std::string::npos) return 0;
+  for (std::size_t i = dot + 1; i < program.size(); ++i) {
+    if (program[i] >= 'a' && program[i] <= 'z') program[i] = static_cast<char>(program[i] - 32);
+  }
+  return ProgramFileNumber(program);
 }
 
 }  // namespace veldan

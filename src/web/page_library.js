@@ -18,9 +18,9 @@ mergeInto(LibraryManager.library, {
     Module.page.bell();
   },
   // The program sleeps until the page wakes it: no work at all while it waits.
-  veldan_page_wait: function (awaited) {
+  veldan_page_wait: function (awaited, prompt) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.waitForEvent(wakeUp, awaited);
+      Module.page.waitForEvent(wakeUp, awaited, prompt);
     });
   },
   veldan_page_yield: function () {

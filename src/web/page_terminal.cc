@@ -13,8 +13,9 @@ void veldan_page_draw_row(int row, const char* text, const char* reverse);
 void veldan_page_cursor(int row, int column);
 void veldan_page_bell();
 // Suspend the program until the page has had an event for it (a key, the Break button,
-// boxes to load); `awaited` tells what the program waits for (an Awaited).
-void veldan_page_wait(int awaited);
+// boxes to load); `awaited` tells what the program waits for (an Awaited), and `prompt`
+// counts the session's prompts: the same number, the same prompt still waiting.
+void veldan_page_wait(int awaited, int prompt);
 // A command that ran the machine has stopped (RunReport): `stop` a Stop, `by_key` 1 when
 // a key stopped the run; `steps` exact to 2^53.
 void veldan_page_stopped(int command, int stop, int by_key, double steps, int pc, int ac);
@@ -106,7 +107,7 @@ Key PageTerminal::Wait() {
       break;
     }
     if (screen_ != nullptr) Draw(*screen_);
-    veldan_page_wait(static_cast<int>(awaited_));
+    veldan_page_wait(static_cast<int>(awaited_), prompts_);
   }
   turns_.Restart();
   turns_to_draw_ = 0;

@@ -53,7 +53,10 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
 
   // The session's news, passed on to the page (veldan_page_wait tells it `what` at each
   // wait; veldan_page_stopped the report, once the screen shows the stop).
-  void Awaiting(Awaited what) override { awaited_ = what; }
+  void Awaiting(Awaited what) override {
+    awaited_ = what;
+    ++prompts_;
+  }
   void Stopped(const RunReport& report) override;
   // The boxes the page asked for, once: the loop's request between two commands.
   std::optional<HostRequest> TakeRequest() override;
@@ -81,6 +84,7 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
   std::deque<Key> keys_;
   bool break_ = false;
   Awaited awaited_ = Awaited::kCommand;
+  int prompts_ = 0;  // how many times the session has told what it awaits
   std::optional<ProgramWords> boxes_;
   IoLog io_log_;
 };
