@@ -124,7 +124,8 @@ function stopText({ command, stop, byKey, pc, ac }) {
   if (byKey) return `The run was stopped by a key at box ${box}, AC ${ac}.`;
   const what = command === "O" ? "One step" : "The run";
   switch (stop) {
-    case Stop.halt: return `Halt at box ${box}, AC ${ac}.`;
+    case Stop.halt: return command === "O" ? `One step: halt at box ${box}, AC ${ac}.` :
+                                             `Halt at box ${box}, AC ${ac}.`;
     case Stop.illegal: return `${what} stopped at box ${box}: its word is no instruction.`;
     case Stop.emptyStack: return `${what} stopped at box ${box}: RTS with an empty stack.`;
     case Stop.badReturn: return `${what} stopped at box ${box}: RTS to a value that is no box.`;

@@ -102,7 +102,7 @@ export class Editor {
   // the caret for the plain deletions; unknown (null) for anything else.
   beforeChange(event) {
     const { selectionStart: start, selectionEnd: end } = this.area;
-    const type = event.inputType;
+    const type = event.inputType || "";
     if (start !== end) {
       this.removed = countLines(this.area.value.slice(start, end));
     } else if (type === "deleteContentBackward") {
@@ -117,7 +117,7 @@ export class Editor {
   }
 
   afterChange(event) {
-    const type = event.inputType;
+    const type = event.inputType || "";
     let added = null;
     if (type === "insertLineBreak" || type === "insertParagraph") added = 1;
     else if (type.startsWith("delete")) added = 0;
