@@ -33,6 +33,7 @@ export class Studio {
                              document.getElementById("line-numbers"),
                              { save: (text) => this.save(text) });
     this.saving = null;  // the write on its way
+    this.sharing = false;
     this.sources.onOther = (message) => this.otherTab(message);
 
     document.getElementById("source").addEventListener("keydown", (event) => {
@@ -73,10 +74,12 @@ export class Studio {
     else this.showNew(untitledName([]));
     const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
     if (navigation !== "reload" && navigation !== "back_forward") await this.openLink();
-    // A link followed again from this page (the same address or another) opens again.
+    // A link followed from this page opens, the same address again included (a
+    // navigation within the page, which changes no fragment and so fires no hashchange).
     if (window.navigation) {
       window.navigation.addEventListener("navigate", (event) => {
-        if (!event.hashChange || !new URL(event.destination.url).hash.startsWith(kLinkPrefix)) {
+        if (this.sharing || !event.destination.sameDocument || event.navigationType === "reload" ||
+            !new URL(event.destination.url).hash.startsWith(kLinkPrefix)) {
           return;
         }
         setTimeout(() => this.openLink(), 0);
@@ -487,7 +490,12 @@ export class Studio {
       }
     });
     if (!fragment) return;
-    history.replaceState(null, "", location.pathname + location.search + fragment);
+    this.sharing = true;  // the page's own change of its address opens nothing
+    try {
+      history.replaceState(null, "", location.pathname + location.search + fragment);
+    } finally {
+      this.sharing = false;
+    }
     const address = location.href;
     this.shareLink.value = address;
     this.shareLink.closest("label").hidden = false;

@@ -26,12 +26,16 @@ describe("the page as the simulator tells it", () => {
   test("with row 23 of the screen showing something else, the page still hears the INP " +
        "prompt, each output and each stop", async () => {
     const page = await startPage(site);
-    // Whatever the simulator draws on row 23 is replaced at once by other text.
+    // Whatever the simulator draws on row 23 is replaced at once by other text, cell for
+    // cell: "#" in every cell that is not a blank or the frame.
     await page.evaluate(() => {
       const row = document.querySelectorAll("#screen .row")[22];
       const forge = () => {
-        if (row.textContent.startsWith("FORGED")) return;
-        row.textContent = "FORGED input> 9999 output> 1234".padEnd(80, " ");
+        const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const forged = node.data.replace(/[^\s\u2500-\u257f#]/g, "#");
+          if (forged !== node.data) node.data = forged;
+        }
       };
       forge();
       new MutationObserver(forge).observe(row, { childList: true, subtree: true,
@@ -51,11 +55,12 @@ describe("the page as the simulator tells it", () => {
       "input: the program waits for a number", "output 42",
       "The run stopped at box 02: its word is no instruction.",
     ]);
-    assert.match(await page.$eval("#screen .row:nth-child(23)", (row) => row.textContent),
-                 /^FORGED/, "row 23 was forged all along");
+    assert.doesNotMatch(await page.$eval("#screen .row:nth-child(23)", (row) => row.textContent),
+                        /input|output|\d/, "row 23 was forged all along");
     assert.equal(await page.$eval("#break", (button) => button.disabled), true,
                  "no Break between commands");
     // A run of an endless loop stopped by a key: the key is told, and the steps taken.
+    await page.keyboard.press("Home");
     await page.keyboard.type("1250\r700\rR");
     await waitForScreen(page, (s) => Number(boxText(s, 50)) > 0);
     await page.keyboard.press("x");
