@@ -1,138 +1,80 @@
-// The source editor: a textarea with line numbers beside it, whose text is the open
-// source of the page's sources (page_sources.js). Typing costs time in proportion to the
-// change, not to the source: the lines a change adds or removes are counted from the
-// change itself, the line numbers are redrawn only when their count changes (and then
-// only the numbers added or removed), and the text is written to storage at most every
-// kSaveMs and when the page is hidden, never on every key.
+// The source editor: Debian's CodeMirror 5 (codemirror.js, loaded before the page's
+// modules) over the page's textarea, with line numbers beside it. CodeMirror keeps the
+// text in a tree of lines and draws only the lines in view, so that a key costs time in
+// proportion to the change, not to the source, at 50,000 lines as at 100; the page
+// writes the text to storage at most every kSaveMs and when the page is hidden, never on
+// every key. Tab and Shift+Tab leave the editor, as they leave any field.
 
 export const kSaveMs = 1000;
 
-// How many line feeds `text` holds.
-export function countLines(text) {
-  let n = 0;
-  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) ++n;
-  return n;
-}
-
-// The length of the line numbers' text for lines 1..n, each "k\n".
-export function numbersLength(n) {
-  let length = 0;
-  for (let digits = 1, first = 1; first <= n; ++digits, first *= 10) {
-    length += (Math.min(n, first * 10 - 1) - first + 1) * (digits + 1);
-  }
-  return length;
-}
-
-// The line numbers beside the editor: one text node "1\n2\n...", grown and cut at its end.
-export class LineNumbers {
-  constructor(element) {
-    this.element = element;
-    this.count = 0;
-    this.text = document.createTextNode("");
-    element.textContent = "";
-    element.appendChild(this.text);
-  }
-
-  show(count) {
-    if (count === this.count) return;
-    if (count > this.count) {
-      let added = "";
-      for (let n = this.count + 1; n <= count; ++n) added += n + "\n";
-      this.text.appendData(added);
-    } else {
-      const keep = numbersLength(count);
-      this.text.deleteData(keep, this.text.length - keep);
-    }
-    this.count = count;
-  }
-}
-
 export class Editor {
-  // `area` the textarea, `numbers` the element of its line numbers; `changed()` is
-  // called after every change the student makes, `save()` when the text is due to be
-  // written (at most every kSaveMs, and at once when the page is hidden).
-  constructor(area, numbers, { changed = () => {}, save = () => {} } = {}) {
-    this.area = area;
-    this.numbers = new LineNumbers(numbers);
-    this.lines = 1;
+  // `area` the textarea that CodeMirror takes the place of (its id goes to CodeMirror's
+  // own input element); `changed()` is called after every change the student makes,
+  // `save(text)` when the text is due to be written (at most every kSaveMs, and at once
+  // when flush() is called); `keys` maps CodeMirror key names to actions.
+  constructor(area, { changed = () => {}, save = () => {}, keys = {}, label = "Source" } = {}) {
+    const id = area.id;
+    area.removeAttribute("id");
+    this.cm = window.CodeMirror.fromTextArea(area, {
+      lineNumbers: true,
+      inputStyle: "contenteditable",
+      screenReaderLabel: label,
+      spellcheck: false,
+      autocorrect: false,
+      autocapitalize: false,
+      indentUnit: 8,
+      tabSize: 8,
+      extraKeys: { Tab: false, "Shift-Tab": false, ...keys },
+    });
+    const input = this.cm.getInputField();
+    input.id = id;
+    for (const name of ["aria-describedby", "placeholder"]) {
+      if (area.hasAttribute(name)) input.setAttribute(name, area.getAttribute(name));
+    }
     this.changed = changed;
     this.save = save;
-    this.dirty = false;   // changed since the last save()
+    this.dirty = false;  // changed since the last save()
     this.timer = 0;
-    this.removed = null;  // line feeds the change now being made removes, when known
-
-    area.addEventListener("beforeinput", (event) => this.beforeChange(event));
-    area.addEventListener("input", (event) => this.afterChange(event));
-    area.addEventListener("scroll", () => {
-      numbers.scrollTop = area.scrollTop;
+    this.setting = false;
+    this.cm.on("changes", () => {
+      if (this.setting) return;
+      this.dirty = true;
+      this.changed();
+      if (!this.timer) this.timer = setTimeout(() => this.flush(), kSaveMs);
     });
   }
 
   get text() {
-    return this.area.value;
+    return this.cm.getValue();
+  }
+
+  // The editor's element in the page, for tests and the page's layout.
+  get element() {
+    return this.cm.getWrapperElement();
   }
 
   // Puts `text` into the editor as the whole source (another source opened). With
-  // `undoable`, as an edit that the editor's Undo takes back.
+  // `undoable`, as an edit that the editor's Undo takes back; otherwise with a history
+  // of its own.
   setText(text, { undoable = false } = {}) {
-    if (undoable) {
-      this.area.focus();
-      this.area.select();
-      if (!document.execCommand || !document.execCommand("insertText", false, text)) {
-        this.area.value = text;
+    this.setting = true;
+    try {
+      if (undoable) {
+        this.cm.replaceRange(text, { line: 0, ch: 0 }, { line: this.cm.lastLine() });
+        this.cm.setCursor({ line: 0, ch: 0 });
+      } else {
+        this.cm.swapDoc(window.CodeMirror.Doc(text));
       }
-      this.area.setSelectionRange(0, 0);
-    } else {
-      this.area.value = text;
+    } finally {
+      this.setting = false;
     }
-    this.area.scrollTop = 0;
-    this.recount();
     this.dirty = false;
     clearTimeout(this.timer);
     this.timer = 0;
   }
 
-  recount() {
-    this.lines = countLines(this.area.value) + 1;
-    this.numbers.show(this.lines);
-    this.numbers.element.scrollTop = this.area.scrollTop;
-  }
-
-  // What the change about to be made removes: the selection, or the character beside
-  // the caret for the plain deletions; unknown (null) for anything else.
-  beforeChange(event) {
-    const { selectionStart: start, selectionEnd: end } = this.area;
-    const type = event.inputType || "";
-    if (start !== end) {
-      this.removed = countLines(this.area.value.slice(start, end));
-    } else if (type === "deleteContentBackward") {
-      this.removed = start > 0 && this.area.value[start - 1] === "\n" ? 1 : 0;
-    } else if (type === "deleteContentForward") {
-      this.removed = this.area.value[start] === "\n" ? 1 : 0;
-    } else if (type.startsWith("insert")) {
-      this.removed = 0;
-    } else {
-      this.removed = null;
-    }
-  }
-
-  afterChange(event) {
-    const type = event.inputType || "";
-    let added = null;
-    if (type === "insertLineBreak" || type === "insertParagraph") added = 1;
-    else if (type.startsWith("delete")) added = 0;
-    else if (typeof event.data === "string") added = countLines(event.data);
-    if (this.removed === null || added === null || type === "insertFromPaste" ||
-        type === "insertReplacementText" || type.startsWith("history")) {
-      this.recount();
-    } else {
-      this.lines += added - this.removed;
-      this.numbers.show(this.lines);
-    }
-    this.removed = null;
-    this.dirty = true;
-    this.changed();
-    if (!this.timer) this.timer = setTimeout(() => this.flush(), kSaveMs);
+  focus() {
+    this.cm.focus();
   }
 
   // Saves now when anything changed since the last save.
@@ -141,39 +83,33 @@ export class Editor {
     this.timer = 0;
     if (!this.dirty) return;
     this.dirty = false;
-    this.save(this.area.value);
+    this.save(this.cm.getValue());
   }
 
   // The caret to line `line`, byte column `column` (both from 1), as the assembler counts
-  // them in the text's UTF-8, with that line in view.
+  // them in the line's UTF-8, with that line in view.
   goTo(line, column) {
-    const text = this.area.value;
-    let start = 0;
-    for (let n = 1; n < line; ++n) {
-      const end = text.indexOf("\n", start);
-      if (end < 0) {
-        start = text.length;
-        break;
-      }
-      start = end + 1;
-    }
-    let end = text.indexOf("\n", start);
-    if (end < 0) end = text.length;
+    const index = Math.min(Math.max(line - 1, 0), this.cm.lastLine());
+    const text = this.cm.getLine(index);
     const encoder = new TextEncoder();
     let bytes = 0;
-    let at = start;
-    while (at < end && bytes < column - 1) {
+    let at = 0;
+    while (at < text.length && bytes < column - 1) {
       const ch = String.fromCodePoint(text.codePointAt(at));
       bytes += encoder.encode(ch).length;
       at += ch.length;
     }
-    this.area.focus();
-    this.area.setSelectionRange(at, at);
-    const lineHeight = parseFloat(getComputedStyle(this.area).lineHeight) || 18;
-    const top = (line - 1) * lineHeight;
-    if (top < this.area.scrollTop ||
-        top > this.area.scrollTop + this.area.clientHeight - 2 * lineHeight) {
-      this.area.scrollTop = Math.max(0, top - this.area.clientHeight / 3);
-    }
+    this.cm.focus();
+    this.cm.setCursor({ line: index, ch: at });
+    this.cm.scrollIntoView(null, this.cm.getScrollInfo().clientHeight / 3);
+  }
+
+  // The caret's place as an offset in the text.
+  get caret() {
+    return this.cm.indexFromPos(this.cm.getCursor());
+  }
+
+  set caret(offset) {
+    this.cm.setCursor(this.cm.posFromIndex(offset));
   }
 }

@@ -108,7 +108,7 @@ export class SourcesPanel {
   async open(id) {
     if (await this.studio.open(id)) {
       this.tell(`Opened the source "${this.state.state.source.name}".`);
-      document.getElementById("source").focus();
+      this.studio.editor.focus();
     }
     this.refresh();
   }
@@ -119,7 +119,7 @@ export class SourcesPanel {
     this.studio.showNew(untitledName([...names, this.state.state.source.name]));
     this.tell(`A new source, "${this.state.state.source.name}": it is kept as soon as you ` +
               "type in it.");
-    document.getElementById("source").focus();
+    this.studio.editor.focus();
     this.refresh();
   }
 

@@ -29,19 +29,15 @@ export class Studio {
     this.saveNumber = document.getElementById("save-number");
     this.shareLink = document.getElementById("share-link");
     this.conflict = document.getElementById("source-conflict");
-    this.editor = new Editor(document.getElementById("source"),
-                             document.getElementById("line-numbers"),
-                             { save: (text) => this.save(text) });
+    const assemble = () => this.assemble(false);
+    this.editor = new Editor(document.getElementById("source"), {
+      save: (text) => this.save(text),
+      keys: { "Ctrl-Enter": assemble, "Cmd-Enter": assemble },
+    });
     this.saving = null;  // the write on its way
     this.sharing = false;
     this.sources.onOther = (message) => this.otherTab(message);
 
-    document.getElementById("source").addEventListener("keydown", (event) => {
-      if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-        event.preventDefault();
-        this.assemble(false);
-      }
-    });
     const on = (id, act) => document.getElementById(id).addEventListener("click", act);
     on("assemble", () => this.assemble(false));
     on("assemble-save", () => this.assemble(true));
@@ -219,9 +215,9 @@ export class Studio {
     const record = await this.sources.get(source.id);
     if (!record || record.rev <= this.state.state.source.rev) return;
     if (!this.editor.dirty && !this.saving && !this.state.state.source.conflict) {
-      const caret = this.editor.area.selectionStart;
+      const caret = this.editor.caret;
       this.editor.setText(record.text);
-      this.editor.area.setSelectionRange(caret, caret);
+      this.editor.caret = Math.min(caret, record.text.length);
       this.state.dispatch({ type: "source-opened", id: record.id, name: record.name,
                             rev: record.rev });
       this.page.tell("This source was changed in another tab: the editor shows the newer text.");

@@ -299,16 +299,24 @@ export const boxesOf = (screen, count = 100) =>
 
 // ---- The studio ------------------------------------------------------------------------------
 
-// Puts `text` into the editor as typing would (an input event), replacing what is there.
+// The editor (CodeMirror) in the page, as an expression for page.evaluate.
+export const kEditor = "document.querySelector('.editor .CodeMirror').CodeMirror";
+
+// Puts `text` into the editor as a paste would, replacing what is there.
 export async function setSource(page, text) {
-  await page.$eval("#source", (source, value) => {
-    source.value = value;
-    source.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertText",
-                                                   data: value }));
-  }, text);
+  await page.evaluate(`${kEditor}.setValue(${JSON.stringify(text)})`);
 }
 
-export const sourceText = (page) => page.$eval("#source", (element) => element.value);
+export const sourceText = (page) => page.evaluate(`${kEditor}.getValue()`);
+
+// The caret in the editor as an offset in its text.
+export const sourceCaret = (page) =>
+  page.evaluate(`${kEditor}.indexFromPos(${kEditor}.getCursor())`);
+
+// Waits until the editor's text is `text`, or starts with it.
+export const waitForSource = (page, text, { start = false } = {}) =>
+  page.waitForFunction(`(${kEditor}.getValue()${start ? ".startsWith" : " === "}(${JSON.stringify(text)}))`,
+                       { polling: 50 });
 export const asmMessages = (page) =>
   page.$$eval("#asm-messages li", (items) => items.map((item) => item.textContent));
 

@@ -9,7 +9,7 @@ import zlib from "node:zlib";
 import { base64url, kLinkPrefix, packProgram } from "../../../src/web/page_links.js";
 import {
   answer, boxText, browserTests, programText, setSource, sourceText, startPage, typeThreeBoxes,
-  threeBoxes, waitForScreen, waitForState, waitForStatus,
+  threeBoxes, waitForScreen, waitForSource, waitForState, waitForStatus,
 } from "../page_support.mjs";
 
 const site = browserTests("links");
@@ -90,8 +90,7 @@ describe("share links", () => {
     // Followed again: the teacher's text opens again, as a source of its own, and the
     // typed one stays listed.
     await page.evaluate((url) => { location.href = url; }, link);
-    await page.waitForFunction((expected) =>
-        document.getElementById("source").value === expected, {}, text);
+    await waitForSource(page, text);
     await page.click("#sources-panel summary");
     await page.waitForFunction(() => document.querySelectorAll("#sources li").length === 2);
     assert.deepEqual(page.errors, []);

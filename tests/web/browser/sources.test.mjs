@@ -8,7 +8,7 @@ import { describe, test } from "node:test";
 
 import { packProgram } from "../../../src/web/page_links.js";
 import {
-  browserTests, openTab, scratchFile, sleep, sourceText, startPage, waitForState,
+  browserTests, openTab, scratchFile, sleep, sourceText, startPage, waitForSource, waitForState,
   waitForStatus,
 } from "../page_support.mjs";
 
@@ -50,8 +50,7 @@ describe("sources", () => {
       const link = site.server.url + await packProgram("s", `; exercise ${n}\n  HLT\n`);
       const tab = await openTab(first.browserContext(), link);
       await waitForState(tab, "waiting");
-      await tab.waitForFunction((k) => document.getElementById("source").value.startsWith(
-          `; exercise ${k}`), {}, n);
+      await waitForSource(tab, `; exercise ${n}`, { start: true });
       tabs.push(tab);
     }
     const last = tabs.at(-1);
@@ -67,8 +66,7 @@ describe("sources", () => {
       return null;
     });
     await homeworkButton.click();
-    await last.waitForFunction((text) => document.getElementById("source").value === text, {},
-                               homework);
+    await waitForSource(last, homework);
     // A new tab opens the most recently changed source.
     const fresh = await openTab(first.browserContext(), site.server.url);
     await waitForState(fresh, "waiting");

@@ -10,7 +10,7 @@ import { describe, test } from "node:test";
 
 import {
   answer, artifactsDir, asmMessages, boxText, boxesOf, browserTests, cells, kFieldRow,
-  kOutputColumn, press, readScreen, setSource, sourceDir, sourceText, startPage, waitForScreen,
+  kOutputColumn, press, readScreen, setSource, sourceCaret, sourceDir, sourceText, startPage, waitForScreen,
   waitForState, waitForStatus,
 } from "../page_support.mjs";
 
@@ -96,15 +96,13 @@ describe("the studio", () => {
 
     // Choosing a message puts the caret on its line and column.
     await page.click("#asm-messages li:nth-child(3) button");
-    const caret = await page.evaluate(() => {
-      const field = document.getElementById("source");
-      return { focused: document.activeElement === field, at: field.selectionStart };
-    });
+    const caret = { focused: await page.evaluate(() => document.activeElement.id === "source"),
+                    at: await sourceCaret(page) };
     assert.deepEqual(caret, { focused: true, at: text.indexOf("zz") });
     // From the keyboard too.
     await page.focus("#asm-messages li:nth-child(1) button");
     await page.keyboard.press("Enter");
-    assert.equal(await page.$eval("#source", (field) => field.selectionStart), text.indexOf("FOO"));
+    assert.equal(await sourceCaret(page), text.indexOf("FOO"));
     assert.deepEqual(page.errors, []);
   });
 
