@@ -24,7 +24,9 @@ export class Editor {
       autocapitalize: false,
       indentUnit: 8,
       tabSize: 8,
-      extraKeys: { Tab: false, "Shift-Tab": false, ...keys },
+      // Enter starts a line of its own, as typed: no indentation is added.
+      extraKeys: { Tab: false, "Shift-Tab": false, Enter: (cm) => cm.replaceSelection("\n"),
+                   ...keys },
     });
     const input = this.cm.getInputField();
     input.id = id;

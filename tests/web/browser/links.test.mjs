@@ -82,7 +82,9 @@ describe("share links", () => {
                  "the teacher's count down");
     // Typed into, then reloaded: what was typed stays, the link is not opened again.
     await page.focus("#source");
+    await page.keyboard.down("Control");
     await page.keyboard.press("End");
+    await page.keyboard.up("Control");
     await page.keyboard.type("; mine");
     await page.reload();
     await waitForState(page, "waiting");
