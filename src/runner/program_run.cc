@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "base/text.h"
 #include "machine/run.h"
-#include "runner/text.h"
 
 namespace veldan {
 

@@ -222,7 +222,7 @@ TEST(CaseFile, ReportsEveryFaultWithItsLine) {
   for (const Case& c : cases) {
     std::vector<GradingCase> read;
     std::vector<std::pair<int, std::string>> faults;
-    for (const CaseFileError& e : ParseCaseFile(c.text, read)) {
+    for (const Diagnostic& e : ParseCaseFile(c.text, read)) {
       faults.emplace_back(e.line, e.message);
     }
     EXPECT_EQ(faults, c.faults) << c.text;
@@ -236,15 +236,15 @@ TEST(CaseFile, FindsTheOneNameGivenTwiceAmongFourHundredThousandCases) {
   for (int k = 0; k < 400000; ++k) text += "case c" + std::to_string(k) + "\n";
   text += "case c123456\n";
   std::vector<GradingCase> cases;
-  const std::vector<CaseFileError> faults = ParseCaseFile(text, cases);
+  const std::vector<Diagnostic> faults = ParseCaseFile(text, cases);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].line, 400001);
   EXPECT_EQ(faults[0].message, "case 'c123456' is already named on line 123457");
 }
 
 TEST(CaseFile, FaultsAreWrittenWithTheFileAndLineAndNoRawByte) {
-  EXPECT_EQ(CaseFileFaultText("lab\n1.cases", {{0, "UTF-16 text; save the case file as UTF-8"},
-                                               {7, "unknown directive 'a\0\x1b'"s}}),
+  EXPECT_EQ(CaseFileFaultText("lab\n1.cases", {{0, 0, "UTF-16 text; save the case file as UTF-8"},
+                                               {7, 0, "unknown directive 'a\0\x1b'"s}}),
             "lab\\x0A1.cases: UTF-16 text; save the case file as UTF-8\n"
             "lab\\x0A1.cases:7: unknown directive 'a\\x00\\x1B'\n");
 }
