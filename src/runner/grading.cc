@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "files/program_format.h"
-#include "runner/text.h"
 
 namespace veldan {
 

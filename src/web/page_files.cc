@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "files/program_disk.h"
 
 namespace veldan {
@@ -20,15 +21,12 @@ int ProgramFileNumber(std::string_view name) {
 }
 
 int NumberInName(std::string_view name) {
-  const std::size_t zeros = name.find_first_not_of('0');
-  if (zeros == std::string_view::npos) return 0;
-  std::string program(name.substr(zeros));
-  const std::size_t dot = program.rfind('.');
-  if (dot == std::string::npos) return 0;
-  for (std::size_t i = dot + 1; i < program.size(); ++i) {
-    if (program[i] >= 'a' && program[i] <= 'z') program[i] = static_cast<char>(program[i] - 32);
-  }
-  return ProgramFileNumber(program);
+  const std::size_t first = name.find_first_not_of('0');
+  const std::size_t dot = name.rfind('.');
+  if (first == std::string_view::npos || dot == std::string_view::npos || dot < first) return 0;
+  constexpr std::string_view kExtension = ".OBJ";
+  if (!SameIgnoringCase(name.substr(dot), kExtension)) return 0;
+  return ProgramFileNumber(std::string(name.substr(first, dot - first)) + std::string(kExtension));
 }
 
 }  // namespace veldan
