@@ -110,7 +110,7 @@ describe("serving the page", () => {
   test("opened as a file, or without JavaScript, the page says what it needs", async () => {
     const cases = [
       ["from a file", "file://" + path.join(site.dir, "index.html"), {}, "#file-notice",
-       new RegExp(`served over http[\\s\\S]*python3 -m http\\.server -d '${site.dir}' 8000`)],
+       new RegExp(`served over http[\\s\\S]*python3 -m http\\.server --bind 127\\.0\\.0\\.1 --directory '${site.dir}' 8000`)],
       ["without JavaScript", site.server.url, { javaScript: false }, "noscript .notice",
        /needs JavaScript/],
     ];
