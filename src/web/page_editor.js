@@ -17,6 +17,7 @@ export class Editor {
     area.removeAttribute("id");
     this.cm = window.CodeMirror.fromTextArea(area, {
       lineNumbers: true,
+      readOnly: true,  // until the page has read which source to show (ready())
       inputStyle: "contenteditable",
       screenReaderLabel: label,
       spellcheck: false,
@@ -77,6 +78,11 @@ export class Editor {
 
   focus() {
     this.cm.focus();
+  }
+
+  // Lets the student type: the source to show is in the editor.
+  ready() {
+    this.cm.setOption("readOnly", false);
   }
 
   // Saves now when anything changed since the last save.

@@ -57,7 +57,8 @@ export class Studio {
   }
 
   // Opens the storage and the source this tab had open (a reload), else the most recently
-  // changed one (a new tab); then whatever a link in the address brings.
+  // changed one (a new tab); then whatever a link in the address brings. The editor takes
+  // keys once it shows that source (#editor-panel's data-ready is "yes" from then on).
   async start() {
     const kept = await this.sources.open();
     if (!kept) {
@@ -68,6 +69,8 @@ export class Studio {
     const record = own || (await this.sources.list())[0] || null;
     if (record) this.show(record);
     else this.showNew(untitledName([]));
+    this.editor.ready();
+    document.getElementById("editor-panel").dataset.ready = "yes";
     const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
     if (navigation !== "reload" && navigation !== "back_forward") await this.openLink();
     // A link followed from this page opens, the same address again included (a

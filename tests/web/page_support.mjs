@@ -129,9 +129,16 @@ export function browserTests(name) {
 export async function startPage(site, url = site.server.url, options = {}) {
   if (typeof url === "object") [url, options] = [site.server.url, url];
   const page = await openPage(site.browser, url, options);
+  await waitForReady(page);
+  return page;
+}
+
+// Waits until the simulator waits for its first key and the editor shows its source.
+export async function waitForReady(page) {
   const screen = await waitForState(page, "waiting");
   assert.equal(screen.state, "waiting", "the simulator did not start");
-  return page;
+  await page.waitForFunction(() =>
+      document.getElementById("editor-panel").dataset.ready === "yes", { polling: 50 });
 }
 
 // A scratch file of `site` holding `text`.

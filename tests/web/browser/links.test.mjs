@@ -10,6 +10,7 @@ import { base64url, kLinkPrefix, packProgram } from "../../../src/web/page_links
 import {
   answer, boxText, browserTests, programText, setSource, sourceText, startPage, typeThreeBoxes,
   threeBoxes, waitForScreen, waitForSource, waitForState, waitForStatus,
+  waitForReady,
 } from "../page_support.mjs";
 
 const site = browserTests("links");
@@ -87,7 +88,7 @@ describe("share links", () => {
     await page.keyboard.up("Control");
     await page.keyboard.type("; mine");
     await page.reload();
-    await waitForState(page, "waiting");
+    await waitForReady(page);
     assert.equal(await sourceText(page), text + "; mine", "the text as typed");
     // Followed again: the teacher's text opens again, as a source of its own, and the
     // typed one stays listed.

@@ -10,6 +10,7 @@ import { packProgram } from "../../../src/web/page_links.js";
 import {
   browserTests, openTab, scratchFile, sleep, sourceText, startPage, waitForSource, waitForState,
   waitForStatus,
+  waitForReady,
 } from "../page_support.mjs";
 
 const site = browserTests("sources");
@@ -49,7 +50,7 @@ describe("sources", () => {
     for (let n = 1; n <= 8; ++n) {
       const link = site.server.url + await packProgram("s", `; exercise ${n}\n  HLT\n`);
       const tab = await openTab(first.browserContext(), link);
-      await waitForState(tab, "waiting");
+      await waitForReady(tab);
       await waitForSource(tab, `; exercise ${n}`, { start: true });
       tabs.push(tab);
     }
@@ -69,7 +70,7 @@ describe("sources", () => {
     await waitForSource(last, homework);
     // A new tab opens the most recently changed source.
     const fresh = await openTab(first.browserContext(), site.server.url);
-    await waitForState(fresh, "waiting");
+    await waitForReady(fresh);
     assert.match(await sourceText(fresh), /^; exercise 8/);
     for (const page of [first, ...tabs, fresh]) assert.deepEqual(page.errors, []);
   });
@@ -79,7 +80,7 @@ describe("sources", () => {
     const a = await startPage(site);
     await typeAndKeep(a, "; shared work\n  HLT\n");
     const b = await openTab(a.browserContext(), site.server.url);
-    await waitForState(b, "waiting");
+    await waitForReady(b);
     assert.equal(await sourceText(b), "; shared work\n  HLT\n");
     // Both type before either edit is kept: the first kept wins the name, the other tab is
     // told (which one comes first is the browser's to decide: a tab in the background
@@ -105,7 +106,7 @@ describe("sources", () => {
                  "shared work (copy)");
     // Both texts are kept: the first under the source's own name, the other as the copy.
     const c = await openTab(a.browserContext(), site.server.url);
-    await waitForState(c, "waiting");
+    await waitForReady(c);
     assert.equal(await sourceText(c), "; shared work\n  HLT\n" + mine, "the newest: the copy");
     await openList(c);
     await c.waitForFunction(() => document.querySelectorAll("#sources li").length === 2);

@@ -12,6 +12,7 @@ import {
   answer, artifactsDir, asmMessages, boxText, boxesOf, browserTests, cells, kFieldRow,
   kOutputColumn, press, readScreen, setSource, sourceCaret, sourceDir, sourceText, startPage, waitForScreen,
   waitForState, waitForStatus,
+  waitForReady,
 } from "../page_support.mjs";
 
 // The command-line tools of the same build, to compare with.
@@ -65,7 +66,7 @@ describe("the studio", () => {
     // The source is kept as typed: a reload brings it back.
     await setSource(page, kCountdown + "; more\n");
     await page.reload();
-    await waitForState(page, "waiting");
+    await waitForReady(page);
     assert.equal(await source(page), kCountdown + "; more\n");
     assert.deepEqual(page.errors, []);
   });
