@@ -11,6 +11,8 @@
 // The names: a source is named by the comment of its first line, else by what it came
 // from (a link), else "Untitled N"; a name the student gives stays.
 
+import { StorageFull, requestDone, transactionDone } from "./page_storage.js";
+
 const kDatabase = "veldan-sources";
 const kStore = "sources";
 const kCopyPrefix = "veldan.source.copy.";  // localStorage: the synchronous copies
@@ -71,27 +73,13 @@ export function copyFate(copy, record) {
 
 // ---- The storage --------------------------------------------------------------------------
 
-function requestDone(request) {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-function transactionDone(transaction) {
-  return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => resolve();
-    transaction.onabort = () => reject(transaction.error || new Error("the write was refused"));
-  });
-}
-
 const newId = () => Date.now().toString(36) + Math.random().toString(36).slice(2, 10);
 
 // A write that the storage refused: `full` when the browser's storage is full.
 export class NotKept extends Error {
   constructor(cause) {
     super(cause?.message || "the browser's storage refused the write");
-    this.full = cause?.name === "QuotaExceededError";
+    this.full = cause instanceof StorageFull || cause?.name === "QuotaExceededError";
   }
 }
 

@@ -39,15 +39,8 @@ class SessionHostTest : public ::testing::Test {
     StartSimulator(h.sim);
   }
 
-  std::optional<ProgramEnd::Reason> Drive() {
-    try {
-      CommandLoop(h.sim);
-    } catch (const KeysExhausted&) {
-      return std::nullopt;
-    } catch (const ProgramEnd& end) {
-      return end.reason;
-    }
-  }
+  // Dispatches the scripted keys until they run out; the end of the program if it ended.
+  std::optional<ProgramEnd::Reason> Drive() { return h.DriveCommandLoop(); }
 
   Headless h;
   RecordingHost host;
