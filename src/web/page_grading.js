@@ -32,6 +32,7 @@ export class GradePanel {
     this.cancelButton = document.getElementById("grade-cancel");
     this.csvButton = document.getElementById("grade-csv");
     this.progress = document.getElementById("grade-progress");
+    this.count = document.getElementById("grade-count");
     this.report = document.getElementById("grade-report");
     this.notes = document.getElementById("grade-messages");
     this.csv = null;  // { name, text } of the last grading
@@ -46,6 +47,7 @@ export class GradePanel {
     this.progress.max = Math.max(total, 1);
     this.progress.value = done;
     this.progress.textContent = `${done} of ${total} cases`;
+    this.count.textContent = total > 0 ? `${done} of ${total} cases` : "";
     this.progress.setAttribute("aria-valuetext", `${done} of ${total} cases graded`);
     this.page.state.dispatch({ type: "work-progress", done, total });
   }
@@ -74,6 +76,7 @@ export class GradePanel {
     this.button.disabled = true;
     this.cancelButton.hidden = false;
     this.progress.hidden = false;
+    this.count.hidden = false;
     this.showProgress(0, 0);
     this.page.state.dispatch({ type: "work-started", kind: "Grade" });
     this.report.textContent = "Grading...";
@@ -115,6 +118,7 @@ export class GradePanel {
       this.button.disabled = false;
       this.cancelButton.hidden = true;
       this.progress.hidden = true;
+      this.count.hidden = true;
       this.page.state.dispatch({ type: "work-ended" });
     }
   }

@@ -122,6 +122,12 @@ export class Sources {
     return records.sort((a, b) => b.changed - a.changed);
   }
 
+  // How many sources are kept.
+  async count() {
+    if (!this.db) return 0;
+    return requestDone(this.db.transaction(kStore).objectStore(kStore).count());
+  }
+
   async get(id) {
     if (!this.db || !id) return null;
     return (await requestDone(this.db.transaction(kStore).objectStore(kStore).get(id))) || null;

@@ -49,8 +49,13 @@ export class SourcesPanel {
       before(message);
       this.refresh();
     };
-    state.listen((now, previous) => {
-      if (now.source !== previous.source) this.showOpen();
+    state.listen((now, previous, action) => {
+      if (now.source === previous.source) return;
+      this.showOpen();
+      // A source made, opened or renamed: the count, and the list when it is shown.
+      if (action.type !== "source-kept" || now.source.name !== previous.source.name) {
+        this.refresh();
+      }
     });
   }
 
@@ -68,11 +73,14 @@ export class SourcesPanel {
     document.getElementById("source-rename").disabled = id === null;
   }
 
-  // Reads the list afresh.
+  // Reads the count afresh, and the list when it is shown.
   async refresh() {
+    if (!this.details.open) {
+      this.count.textContent = String(await this.sources.count());
+      return;
+    }
     const records = await this.sources.list();
     this.count.textContent = String(records.length);
-    if (!this.details.open) return;
     const open = this.state.state.source.id;
     const items = document.createDocumentFragment();
     for (const record of records) {
