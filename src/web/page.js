@@ -25,7 +25,9 @@ import { Screen } from "./page_screen.js";
 import { Simulator, kFilesDirectory } from "./page_simulator.js";
 import { SourcesPanel } from "./page_sources_panel.js";
 import { Speech } from "./page_speech.js";
-import { Awaited, Ending, PageState, Stop, boxesAtRisk } from "./page_state.js";
+import {
+  Awaited, Ending, PageState, Stop, boxesAtRisk, startingState,
+} from "./page_state.js";
 import { ProgramFiles, StorageFull } from "./page_storage.js";
 import { Studio } from "./page_studio.js";
 import { Tools } from "./page_tools.js";
@@ -50,9 +52,8 @@ const endedText = document.getElementById("ended-text");
 const restartButton = document.getElementById("restart");
 const reference = document.getElementById("reference");
 
-const state = new PageState();
 const help = new URLSearchParams(location.search).has("help");
-state.state.simulator.help = help;
+const state = new PageState(startingState(help));
 document.body.classList.toggle("help", help);
 reference.hidden = !help;
 

@@ -73,7 +73,8 @@ export function copyFate(copy, record) {
 
 // ---- The storage --------------------------------------------------------------------------
 
-const newId = () => Date.now().toString(36) + Math.random().toString(36).slice(2, 10);
+// A new source's id: the time and a random part.
+export const newId = () => Date.now().toString(36) + Math.random().toString(36).slice(2, 10);
 
 // A write that the storage refused: `full` when the browser's storage is full.
 export class NotKept extends Error {
@@ -166,11 +167,13 @@ export class Sources {
     }
   }
 
-  // Writes `text` as the source `id`, made from revision `rev`. Resolves to { record }
-  // once written (its new revision in record.rev); to { theirs } without writing when
-  // another tab has written a newer revision meanwhile; to { record, again: true } when
-  // another tab had deleted it (it is kept again, with the text). Rejects with NotKept.
-  save(id, rev, text) {
+  // Writes `text` as the source `id`, made from revision `rev` (0 for a source not yet
+  // kept, which is then made, named `name` unless its first line names it). Resolves to
+  // { record } once written (its new revision in record.rev); to { theirs } without
+  // writing when another tab has written a newer revision meanwhile; to { record, again:
+  // true } when another tab had deleted it (it is kept again, with the text). Rejects
+  // with NotKept.
+  save(id, rev, text, name = "") {
     if (!this.db) return Promise.resolve({ record: { id, rev, text } });
     return new Promise((resolve, reject) => {
       let outcome = null;
@@ -190,8 +193,8 @@ export class Sources {
         }
         const record = stored ?
             { ...stored, text, changed: Date.now(), rev: rev + 1 } :
-            { id, name: "", named: false, origin: null, text, changed: Date.now(), rev: rev + 1 };
-        outcome = { record, again: !stored };
+            { id, name, named: false, origin: null, text, changed: Date.now(), rev: rev + 1 };
+        outcome = { record, again: !stored && rev > 0 };
         store.getAll().onsuccess = (all) => {
           if (!record.named) {
             const names = all.target.result.filter((r) => r.id !== id).map((r) => r.name);

@@ -60,7 +60,7 @@ export class SourcesPanel {
   }
 
   showOpen() {
-    const { id, name, conflict } = this.state.state.source;
+    const { id, name, rev, conflict } = this.state.state.source;
     this.name.textContent = name;
     document.getElementById("source-conflict").hidden = !conflict;
     if (conflict) {
@@ -70,7 +70,7 @@ export class SourcesPanel {
       item.classList.toggle("open", item.dataset.id === id);
       if (item.dataset.id === id) item.querySelector(".name").textContent = name;
     }
-    document.getElementById("source-rename").disabled = id === null;
+    document.getElementById("source-rename").disabled = rev === 0;  // not kept yet
   }
 
   // Reads the count afresh, and the list when it is shown.
@@ -132,7 +132,6 @@ export class SourcesPanel {
   }
 
   async rename(id) {
-    if (id === null) return;
     const record = await this.sources.get(id);
     if (!record) return;
     const name = await askText(`A new name for the source "${record.name}" (empty: the ` +

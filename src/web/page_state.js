@@ -40,6 +40,12 @@ export function initialState() {
   };
 }
 
+// The state of a page that starts with the help text (`help`) or the simulator.
+export function startingState(help) {
+  const state = initialState();
+  return { ...state, simulator: { ...state.simulator, help } };
+}
+
 const sameWords = (a, b) => a !== null && b !== null && a.length === b.length &&
                             a.every((word, i) => word === b[i]);
 
@@ -113,8 +119,8 @@ export function whyNotNow(state) {
     case Awaited.boxNumber:
       return "a number is being typed into a box: end it with Enter first, then try again.";
     case Awaited.input:
-      return "the program waits for a number at input>: type one and Enter, or stop it " +
-             "with Break, then try again.";
+      return "the program waits for a number at input>: type one and Enter, or a key that " +
+             "is no command (X, say) to stop the run, then try again.";
     case Awaited.fileNumber:
       return "the simulator asks for a file number at file#>: type one and Enter, or any " +
              "other key to cancel, then try again.";

@@ -9,7 +9,9 @@
 import { ask } from "./page_dialogs.js";
 import { Editor } from "./page_editor.js";
 import { kLinkPrefix } from "./page_links.js";
-import { NotKept, Sources, fileNameFor, nameFromFile, untitledName } from "./page_sources.js";
+import {
+  NotKept, Sources, fileNameFor, nameFromFile, newId, untitledName,
+} from "./page_sources.js";
 import { boxesAtRisk, whyNotNow } from "./page_state.js";
 import { StorageFull } from "./page_storage.js";
 import { Cancelled } from "./page_tools.js";
@@ -100,7 +102,7 @@ export class Studio {
   // An empty editor, for a source that is kept as soon as anything is typed.
   showNew(name) {
     this.editor.setText("");
-    this.state.dispatch({ type: "source-opened", id: null, name, rev: 0 });
+    this.state.dispatch({ type: "source-opened", id: newId(), name, rev: 0 });
   }
 
   // Opens the source `id`, once what was typed in the open one is kept.
@@ -124,7 +126,7 @@ export class Studio {
       this.notKept(error);
       this.editor.setText(text);
       this.editor.dirty = true;
-      this.state.dispatch({ type: "source-opened", id: null, name: options?.name ||
+      this.state.dispatch({ type: "source-opened", id: newId(), name: options?.name ||
                             options?.origin || "Untitled", rev: 0 });
     }
   }
@@ -140,20 +142,14 @@ export class Studio {
       const source = this.state.state.source;
       if (source.conflict) return;  // held until the student chooses
       try {
-        if (source.id === null) {
-          const record = await this.sources.create(text, { name: null });
-          Sources.noteOpenInTab(record.id);
-          this.state.dispatch({ type: "source-opened", id: record.id, name: record.name,
-                                rev: record.rev });
-          return;
-        }
-        const outcome = await this.sources.save(source.id, source.rev, text);
+        const outcome = await this.sources.save(source.id, source.rev, text, source.name);
         if (outcome.theirs) {
           this.state.dispatch({ type: "source-conflict", conflict: outcome.theirs });
           this.sources.keepCopy(source.id, source.rev, text, source.name);
           this.page.tell("This source was changed in another tab: choose which text to keep.");
           return;
         }
+        if (source.rev === 0) Sources.noteOpenInTab(source.id);
         this.state.dispatch({ type: "source-kept", kept: true, rev: outcome.record.rev });
         if (outcome.record.name !== source.name) {
           this.state.dispatch({ type: "source-renamed", id: source.id,
@@ -166,7 +162,7 @@ export class Studio {
       } catch (error) {
         const wasKept = this.state.state.source.kept;
         this.state.dispatch({ type: "source-kept", kept: false });
-        this.sources.keepCopy(source.id ?? "new", source.rev, text, source.name);
+        this.sources.keepCopy(source.id, source.rev, text, source.name);
         if (wasKept) this.notKept(error);
         this.editor.dirty = true;  // tried again on the next change or when hidden
       }
@@ -193,8 +189,7 @@ export class Studio {
   keepNow() {
     const source = this.state.state.source;
     if (this.editor.dirty || source.conflict || !source.kept) {
-      this.sources.keepCopy(source.id ?? `new-${Date.now().toString(36)}`, source.rev,
-                            this.editor.text, source.name);
+      this.sources.keepCopy(source.id, source.rev, this.editor.text, source.name);
     }
     this.editor.flush();
   }

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
-  Awaited, PageState, boxesAtRisk, initialState, reduce, whyNotNow,
+  Awaited, PageState, boxesAtRisk, initialState, reduce, startingState, whyNotNow,
 } from "../../src/web/page_state.js";
 
 const words = (first) => Array.from({ length: 100 }, (_, i) => (i === 0 ? first : 0));
@@ -29,6 +29,10 @@ describe("the page's state", () => {
       }
     }
     assert.throws(() => reduce(state, { type: "no-such-thing" }));
+    // A page opened with ?help starts with the help text, and Start again leaves it.
+    const help = startingState(true);
+    assert.equal(help.simulator.help, true);
+    assert.equal(reduce(help, { type: "simulator-restarting" }).simulator.help, false);
   });
 
   test("reduce never changes the state it is given; listeners hear every change", () => {

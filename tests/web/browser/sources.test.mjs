@@ -141,4 +141,25 @@ describe("sources", () => {
     assert.deepEqual((await listed(page)).sort(), ["Countdown", "sum of two"]);
     assert.deepEqual(page.errors, []);
   });
+
+  test("a full storage: the page says so and what to do, and the text stays in the editor",
+       async () => {
+    const page = await startPage(site);
+    const session = await page.createCDPSession();
+    const origin = new URL(site.server.url).origin;
+    await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+    await page.$eval("#status", (status) => { status.textContent = ""; });
+    await typeAndKeep(page, "; kept in the editor\n  HLT\n");
+    assert.match(await waitForStatus(page, (s) => s !== ""),
+                 /^The browser's storage for this page is full: the source stays in the editor /);
+    assert.equal(await sourceText(page), "; kept in the editor\n  HLT\n");
+    // Room again: the next change is kept.
+    await session.send("Storage.overrideQuotaForOrigin", { origin });
+    await typeAndKeep(page, "; more\n");
+    await page.reload();
+    await waitForReady(page);
+    assert.equal(await sourceText(page), "; kept in the editor\n  HLT\n; more\n");
+    await session.detach();
+    assert.deepEqual(page.errors, []);
+  });
 });
