@@ -104,6 +104,11 @@ void SyncDirectory(const fs::path& directory) {
 
 }  // namespace
 
+std::string TooLargeMessage(std::uint64_t size) {
+  return "File too large: " + std::to_string(size) + " bytes, over the limit of " +
+         std::to_string(kMaxProgramFileBytes >> 20) + " MiB";
+}
+
 FileError ReadFile(const fs::path& path, std::string& bytes) {
   // O_NONBLOCK: a FIFO under the name must not hang the open; it is refused below.
   Descriptor file(OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));

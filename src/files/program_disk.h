@@ -30,6 +30,10 @@ inline FileError CheckFileSize(std::uint64_t size) {
   return size > kMaxProgramFileBytes ? FileError::kDeviceIO : FileError::kNone;
 }
 
+// What a host that reads files from elsewhere (the page) says of a file of `size` bytes
+// that CheckFileSize refuses: "File too large: 20971520 bytes, over the limit of 16 MiB".
+std::string TooLargeMessage(std::uint64_t size);
+
 // Reads the file at `path` whole into `bytes`. Never creates, changes or removes
 // anything, and never waits on a FIFO.
 // On success returns kNone. On failure `bytes` is untouched, and returns kNotFound when

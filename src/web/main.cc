@@ -115,7 +115,7 @@ EMSCRIPTEN_KEEPALIVE int veldan_page_check_program(const char* bytes, int length
                                                    std::int16_t* words, char* message,
                                                    int message_size) {
   veldan::ProgramWords read{};
-  std::string_view refusal = veldan::CheckProgramFile(
+  const std::string refusal = veldan::CheckProgramFile(
       std::string_view(bytes, static_cast<std::size_t>(length)), static_cast<std::uint64_t>(size),
       read);
   const std::size_t shown =

@@ -7,12 +7,9 @@
 
 namespace veldan {
 
-std::string_view CheckProgramFile(std::string_view bytes, std::uint64_t size,
-                                  ProgramWords& words) {
-  if (const FileError error = CheckFileSize(size); error != FileError::kNone) {
-    return FileErrorMessage(error);
-  }
-  return FileErrorMessage(ReadProgramBytes(bytes, words));
+std::string CheckProgramFile(std::string_view bytes, std::uint64_t size, ProgramWords& words) {
+  if (CheckFileSize(size) != FileError::kNone) return TooLargeMessage(size);
+  return std::string(FileErrorMessage(ReadProgramBytes(bytes, words)));
 }
 
 int ProgramFileNumber(std::string_view name) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "files/program_format.h"
@@ -14,12 +15,11 @@ namespace veldan {
 
 // What Load would make of a program file of `size` bytes, of which `bytes` are the first
 // (all of them, or enough to tell the file too large): "" with the first 100 numbers in
-// `words`, or the message of its refusal, `words` untouched: the file reader's for a
-// file it would not read (CheckFileSize), the program reader's for the bytes
-// (ReadProgramBytes: "No program in the file" for 0 or 1 byte, where Load only beeps;
-// "Input past end of file", "Overflow").
-std::string_view CheckProgramFile(std::string_view bytes, std::uint64_t size,
-                                  ProgramWords& words);
+// `words`, or the message of its refusal, `words` untouched: TooLargeMessage for a file
+// that the file reader would not read (CheckFileSize), and the program reader's for the
+// bytes (ReadProgramBytes: "No program in the file" for 0 or 1 byte, where Load only
+// beeps; "Input past end of file", "Overflow").
+std::string CheckProgramFile(std::string_view bytes, std::uint64_t size, ProgramWords& words);
 
 // The number n of a program file name "n.OBJ" (IsProgramFileName), or 0 for any other
 // name: what the page's storage holds as program files.

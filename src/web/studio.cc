@@ -67,16 +67,16 @@ std::string PageGrading::ReadCases(std::string name, std::string_view bytes, std
   case_file_ = std::move(name);
   cases_.clear();
   files_.clear();
-  if (const FileError error = CheckFileSize(size); error != FileError::kNone) {
-    return ShownText(case_file_ + ": " + std::string(FileErrorMessage(error))) + "\n";
+  if (CheckFileSize(size) != FileError::kNone) {
+    return ShownText(case_file_ + ": " + TooLargeMessage(size)) + "\n";
   }
   return CaseFileFaultText(case_file_, ParseCaseFile(bytes, cases_));
 }
 
 void PageGrading::GradeFile(std::string name, std::string_view bytes, std::uint64_t size,
                             const CaseDone& case_done) {
-  if (const FileError error = CheckFileSize(size); error != FileError::kNone) {
-    files_.push_back(NotGraded(std::move(name), std::string(FileErrorMessage(error)), cases_));
+  if (CheckFileSize(size) != FileError::kNone) {
+    files_.push_back(NotGraded(std::move(name), TooLargeMessage(size), cases_));
     return;
   }
   files_.push_back(GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps, case_done));

@@ -102,7 +102,8 @@ TEST(PageFiles, ALargeFileIsToldFromItsSizeAndItsFirstBytes) {
   // The page reads one byte more than the file reader takes, whatever the file's size.
   const std::string first(kMaxProgramFileBytes + 1, '0');
   ProgramWords words{};
-  EXPECT_EQ(CheckProgramFile(first, std::uint64_t{1} << 40, words), "Device I/O error");
+  EXPECT_EQ(CheckProgramFile(first, std::uint64_t{1} << 40, words),
+            "File too large: 1099511627776 bytes, over the limit of 16 MiB");
   EXPECT_EQ(CheckProgramFile(std::string(kMaxProgramFileBytes, '0'), kMaxProgramFileBytes, words),
             "Input past end of file");
 }
@@ -155,7 +156,8 @@ TEST_F(PageFilesTest, RefusesWhatLoadRefusesWithLoadsMessage) {
       {"binary", std::string{'\x7f', 'E', 'L', 'F', '\0', '\0', '\x01', '\x02'},
        "Input past end of file"},
       {"a number out of range", "1\r\n40000\r\n" + zeros, "Overflow"},
-      {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'), "Device I/O error"},
+      {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'),
+       "File too large: 16777217 bytes, over the limit of 16 MiB"},
   };
   for (const Case& c : cases) {
     ProgramWords words{};

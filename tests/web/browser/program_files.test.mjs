@@ -78,7 +78,8 @@ describe("storing a file from the computer", () => {
       ["program.bin", Buffer.from([0x7f, 0x45, 0x4c, 0x46, 0, 1, 2, 0xff, 0xfe]),
        "Input past end of file"],
       ["big.OBJ", "1\r\n40000\r\n" + zeros, "Overflow"],
-      ["huge.OBJ", Buffer.alloc((16 << 20) + 10, "0"), "Device I/O error"],
+      ["huge.OBJ", Buffer.alloc((16 << 20) + 10, "0"),
+       "File too large: 16777226 bytes, over the limit of 16 MiB"],
     ];
     for (const [name, bytes, message] of cases) {
       const said = await storeFile(page, scratchFile(site, name, bytes), 5);
