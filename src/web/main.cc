@@ -134,6 +134,18 @@ EMSCRIPTEN_KEEPALIVE double veldan_page_largest_file() {
   return static_cast<double>(veldan::kMaxProgramFileBytes);
 }
 
+// What the page says of a file of `size` bytes that it would read whole (FileSizeRefusal),
+// in `message` (`message_size` bytes with its NUL): "" when it may be read. `size` is a
+// double, exact to 2^53.
+EMSCRIPTEN_KEEPALIVE void veldan_page_file_size_refusal(double size, char* message,
+                                                        int message_size) {
+  const std::string refusal = veldan::FileSizeRefusal(static_cast<std::uint64_t>(size));
+  if (message_size <= 0) return;
+  const std::size_t shown = std::min(refusal.size(), static_cast<std::size_t>(message_size - 1));
+  std::memcpy(message, refusal.data(), shown);
+  message[shown] = '\0';
+}
+
 EMSCRIPTEN_KEEPALIVE int veldan_page_program_number(const char* name) {
   return veldan::ProgramFileNumber(name);
 }

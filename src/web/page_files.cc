@@ -8,8 +8,12 @@
 namespace veldan {
 
 std::string CheckProgramFile(std::string_view bytes, std::uint64_t size, ProgramWords& words) {
-  if (CheckFileSize(size) != FileError::kNone) return TooLargeMessage(size);
+  if (std::string refusal = FileSizeRefusal(size); !refusal.empty()) return refusal;
   return std::string(FileErrorMessage(ReadProgramBytes(bytes, words)));
+}
+
+std::string FileSizeRefusal(std::uint64_t size) {
+  return CheckFileSize(size) == FileError::kNone ? "" : TooLargeMessage(size);
 }
 
 int ProgramFileNumber(std::string_view name) {

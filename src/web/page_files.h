@@ -21,6 +21,10 @@ namespace veldan {
 // beeps; "Input past end of file", "Overflow").
 std::string CheckProgramFile(std::string_view bytes, std::uint64_t size, ProgramWords& words);
 
+// What the page says of a file of `size` bytes that it would read whole (a source, say):
+// "" when the file reader would read it (CheckFileSize), TooLargeMessage otherwise.
+std::string FileSizeRefusal(std::uint64_t size);
+
 // The number n of a program file name "n.OBJ" (IsProgramFileName), or 0 for any other
 // name: what the page's storage holds as program files.
 int ProgramFileNumber(std::string_view name);

@@ -78,6 +78,18 @@ export class Simulator {
     return typeof this.module._veldan_page_program_number === "function";
   }
 
+  // Why a file of `size` bytes is not read whole ("File too large: ..."), or "".
+  sizeRefusal(size) {
+    const m = this.module;
+    const message = m._malloc(256);
+    try {
+      m._veldan_page_file_size_refusal(size, message, 256);
+      return m.UTF8ToString(message);
+    } finally {
+      m._free(message);
+    }
+  }
+
   // The number of the program file `name` ("12.OBJ"), or 0 for a name Load cannot find
   // (or before the module has loaded).
   programNumber(name) {

@@ -268,13 +268,12 @@ export class Studio {
   // Opens the text file `file` as a new source named after it.
   async openFile(file) {
     let text;
+    const refusal = this.page.simulator.sizeRefusal(file.size);
+    if (refusal) {
+      this.page.tell(`Not opened: ${file.name}: ${refusal}.`);
+      return;
+    }
     try {
-      const largest = this.page.simulator.largestFile;
-      if (file.size > largest) {
-        this.page.tell(`Not opened: ${file.name} is too large for a source (over ` +
-                       `${largest >> 20} MiB).`);
-        return;
-      }
       text = new TextDecoder("utf-8", { fatal: true }).decode(await file.arrayBuffer());
     } catch (error) {
       this.page.tell(`Not opened: ${file.name} is no text file (UTF-8).`);

@@ -106,6 +106,9 @@ TEST(PageFiles, ALargeFileIsToldFromItsSizeAndItsFirstBytes) {
             "File too large: 1099511627776 bytes, over the limit of 16 MiB");
   EXPECT_EQ(CheckProgramFile(std::string(kMaxProgramFileBytes, '0'), kMaxProgramFileBytes, words),
             "Input past end of file");
+  EXPECT_EQ(FileSizeRefusal(kMaxProgramFileBytes), "");
+  EXPECT_EQ(FileSizeRefusal(kMaxProgramFileBytes + 1),
+            "File too large: 16777217 bytes, over the limit of 16 MiB");
 }
 
 // A file from the computer is read as Load reads it before the page stores it: what the
