@@ -280,7 +280,7 @@ TEST_F(ProgramFilesTest, AFailedLoadStoresNothingAndSaysWhy) {
          std::ofstream(file) << "1\r\n";
          fs::resize_file(file, kMaxProgramFileBytes + 1);
        },
-       "Device I/O error"},
+       "File too large"},
   };
   StoreSample();
   const std::string boxes = Boxes();

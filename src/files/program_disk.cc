@@ -104,7 +104,7 @@ void SyncDirectory(const fs::path& directory) {
 
 }  // namespace
 
-FileError ReadFile(const fs::path& path, std::string& bytes) {
+FileError ReadFile(const fs::path& path, std::string& bytes, std::uint64_t* size) {
   // O_NONBLOCK: a FIFO under the name must not hang the open; it is refused below.
   Descriptor file(OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return errno == ENOENT ? FileError::kNotFound : FileErrorFromErrno(errno);
@@ -112,6 +112,13 @@ FileError ReadFile(const fs::path& path, std::string& bytes) {
   struct stat status;
   if (::fstat(file.get(), &status) != 0) return FileErrorFromErrno(errno);
   if (!S_ISREG(status.st_mode)) return FileError::kPathFileAccess;
+  auto too_large = [size](std::uint64_t bytes_seen) {
+    if (size != nullptr) *size = bytes_seen;
+    return FileError::kTooLarge;
+  };
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
+    return too_large(static_cast<std::uint64_t>(status.st_size));
+  }
 
   std::string read;
   char chunk[1 << 16];
@@ -122,11 +129,12 @@ FileError ReadFile(const fs::path& path, std::string& bytes) {
       return FileErrorFromErrno(errno);
     }
     if (n == 0) break;
-    if (read.size() + static_cast<std::size_t>(n) > kMaxProgramFileBytes) {
-      return FileError::kDeviceIO;
+    if (read.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+      return too_large(read.size() + static_cast<std::size_t>(n));  // it grew as it was read
     }
     read.append(chunk, static_cast<std::size_t>(n));
   }
+  if (size != nullptr) *size = read.size();
   bytes = std::move(read);
   return FileError::kNone;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,17 +19,19 @@
 
 namespace veldan {
 
-// The largest file ReadFile takes in. Far more than any program file needs; a larger
-// file is refused rather than read into memory.
-inline constexpr std::size_t kMaxProgramFileBytes = std::size_t{16} << 20;
+// The largest file ReadFile takes in (kMaxFileBytes), by the name the page knows it.
+inline constexpr std::size_t kMaxProgramFileBytes = kMaxFileBytes;
 
 // Reads the file at `path` whole into `bytes`. Never creates, changes or removes
 // anything, and never waits on a FIFO.
 // On success returns kNone. On failure `bytes` is untouched, and returns kNotFound when
 // there is no file of that name, kPathFileAccess for a name that is not a regular file (a
-// directory, a device), kDeviceIO for one over kMaxProgramFileBytes, and other failures
-// as FileErrorFromErrno.
-FileError ReadFile(const std::filesystem::path& path, std::string& bytes);
+// directory, a device), kTooLarge for one over kMaxFileBytes (refused before a byte is
+// read, unless it grows while it is read), and other failures as FileErrorFromErrno.
+// When `size` is given it is set to the file's size in bytes on success and for
+// kTooLarge, for TooLargeMessage.
+FileError ReadFile(const std::filesystem::path& path, std::string& bytes,
+                   std::uint64_t* size = nullptr);
 
 // Replaces the file at `path` by one holding exactly `bytes`, or creates it. The bytes go
 // to a new temporary file in the same directory (created exclusively, never through a

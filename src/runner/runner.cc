@@ -58,10 +58,11 @@ int Run(const RunnerOptions& options, std::FILE* in, std::FILE* out, std::FILE* 
   const std::string& path = options.files.front();
   std::string bytes;
   ProgramWords program{};
-  FileError error = ReadFile(path, bytes);
+  std::uint64_t size = 0;
+  FileError error = ReadFile(path, bytes, &size);
   if (error == FileError::kNone) error = ReadProgramBytes(bytes, program);
   if (error != FileError::kNone) {
-    FileMessage(err, path, FileErrorMessage(error),
+    FileMessage(err, path, ReadErrorMessage(error, size),
                 error == FileError::kPastEnd ? PastEndHint(bytes) : "");
     return kUsageOrFileStatus;
   }
@@ -129,8 +130,9 @@ void AddSubmissions(const std::string& operand, std::vector<Submission>& submiss
 
 int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
   std::string text;
-  if (const FileError error = ReadFile(options.check, text); error != FileError::kNone) {
-    Message(err, Join(options.check, ": ", FileErrorMessage(error)));
+  std::uint64_t size = 0;
+  if (const FileError error = ReadFile(options.check, text, &size); error != FileError::kNone) {
+    Message(err, Join(options.check, ": ", ReadErrorMessage(error, size)));
     return kUsageOrFileStatus;
   }
   std::vector<GradingCase> cases;
@@ -152,9 +154,9 @@ int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
     std::string bytes;
     if (!submission.not_graded.empty()) {
       file = NotGraded(submission.path, submission.not_graded, cases);
-    } else if (const FileError error = ReadFile(submission.path, bytes);
+    } else if (const FileError error = ReadFile(submission.path, bytes, &size);
                error != FileError::kNone) {
-      file = NotGraded(submission.path, std::string(FileErrorMessage(error)), cases);
+      file = NotGraded(submission.path, ReadErrorMessage(error, size), cases);
     } else {
       file = GradeProgram(submission.path, bytes, cases, options.max_steps);
     }
