@@ -37,8 +37,9 @@ FileError FileErrorFromErrno(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return FileError::kDiskFull;
+    case EFBIG:
+      return FileError::kTooLarge;
     case EROFS:    // write-protected medium
     case ETXTBSY:  // in use by a running program
     case EBUSY:

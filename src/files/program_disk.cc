@@ -212,13 +212,34 @@ bool IsFolder(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-FileError ListProgramFiles(const fs::path& folder, std::vector<fs::path>& files) {
+namespace {
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISLNK(mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
+}  // namespace
+
+EntryKind EntryKindOf(const fs::path& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 ? KindOfMode(status.st_mode) : EntryKind::kNone;
+}
+
+EntryKind LinkTargetKind(const fs::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 ? KindOfMode(status.st_mode) : EntryKind::kNone;
+}
+
+FileError ListFolder(const fs::path& folder, std::vector<FolderEntry>& entries) {
   struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
   const std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
   if (dir == nullptr) return FileErrorFromErrno(errno);
-  std::vector<std::string> names;
+  std::vector<FolderEntry> found;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -227,19 +248,20 @@ FileError ListProgramFiles(const fs::path& folder, std::vector<fs::path>& files)
       break;
     }
     const std::string_view name = entry->d_name;
-    if (name.size() <= 4 || name.front() == '.') continue;
-    std::string extension(name.substr(name.size() - 4));
-    for (char& c : extension) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (extension != ".OBJ") continue;
-    if (entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                    IsFolder(folder / name))) {
-      continue;
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::kOther;
+    switch (entry->d_type) {
+      case DT_REG: kind = EntryKind::kFile; break;
+      case DT_DIR: kind = EntryKind::kFolder; break;
+      case DT_LNK: kind = EntryKind::kLink; break;
+      case DT_UNKNOWN: kind = EntryKindOf(folder / name); break;
+      default: break;
     }
-    names.emplace_back(name);
+    found.push_back({std::string(name), kind});
   }
-  std::sort(names.begin(), names.end());
-  files.clear();
-  for (const std::string& name : names) files.push_back(folder / name);
+  std::sort(found.begin(), found.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  entries = std::move(found);
   return FileError::kNone;
 }
 
