@@ -435,20 +435,22 @@ TEST(GradingReport, TextNamesTheFileOnEveryLineAndCountsAFileNotGradedAsFailing)
   EXPECT_EQ(GradingReport(ReportFormat::kText, "sum.cases", files),
             "right.OBJ: PASS sums\n"
             "right.OBJ: PASS runs out\n"
-            "right.OBJ: 2 passed, 0 failed, 3 of 3 points\n"
+            "right.OBJ: PASSED 2 passed, 0 failed, 3 of 3 points\n"
             "wrong.OBJ: FAIL sums: output 1: expected 9, got 12\n"
             "wrong.OBJ: PASS runs out\n"
-            "wrong.OBJ: 1 passed, 1 failed, 1 of 3 points\n"
+            "wrong.OBJ: FAILED 1 passed, 1 failed, 1 of 3 points\n"
             "gone.OBJ: not graded: File not found\n"
-            "gone.OBJ: 0 passed, 2 failed, 0 of 3 points\n"
+            "gone.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points\n"
             "short.OBJ: not graded: Input past end of file\n"
-            "short.OBJ: 0 passed, 2 failed, 0 of 3 points\n"
-            "4 files: 1 passed every case, 1 failed some, 2 not graded\n");
+            "short.OBJ: hint: the file has LF line ends; program files end each line with CR LF\n"
+            "short.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points\n"
+            "4 submissions: 1 passed every case, 1 failed some, 2 not graded, 0 skipped\n");
   EXPECT_EQ(files[3].hint, "the file has LF line ends; program files end each line with CR LF");
   EXPECT_EQ(GradingStatus(files), 1);
   EXPECT_EQ(GradingStatus({files[0]}), 0);
   EXPECT_EQ(GradingStatus({files[2]}), 1);
-  EXPECT_EQ(GradingSummary({files[0]}), "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
+  EXPECT_EQ(GradingSummary({files[0], Skipped("notes.txt", "not a program file or source")}),
+            "1 submission: 1 passed every case, 0 failed some, 0 not graded, 1 skipped\n");
 }
 
 TEST(GradingReport, TextShowsEveryByteOfANameAndNoLineCanBeForged) {
@@ -460,8 +462,8 @@ TEST(GradingReport, TextShowsEveryByteOfANameAndNoLineCanBeForged) {
       ReportFormat::kText, "c", {GradeProgram(forger, ProgramText(kSum), cases, 1000)});
   const std::string shown = "x.OBJ: 2 passed, 0 failed, 3 of 3 points\\x0Amallory.OBJ: ";
   EXPECT_EQ(text, shown + "PASS nul\\x00here\n" + shown + "PASS clear\\x1B[2J\n" + shown +
-                      "2 passed, 0 failed, 3 of 3 points\n"
-                      "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
+                      "PASSED 2 passed, 0 failed, 3 of 3 points\n"
+                      "1 submission: 1 passed every case, 0 failed some, 0 not graded, 0 skipped\n");
 }
 
 TEST(GradingReport, JsonReadsBackWithEveryResult) {
@@ -493,8 +495,8 @@ TEST(GradingReport, JsonReadsBackWithEveryResult) {
   EXPECT_EQ(sum["points_possible"], 3);
   ASSERT_EQ(sum["cases"].size(), 2u);
   nlohmann::json& first = sum["cases"][0];
-  EXPECT_EQ(first["name"],
-            "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
+  // Every byte shown, a backslash doubled: names that differ stay apart.
+  EXPECT_EQ(first["name"], "quote \" back\\\\slash tab\\x09 bell\\x07 caf\xc3\xa9 bad\\xFF\\xC3");
   EXPECT_EQ(first["passed"], false);
   EXPECT_EQ(first["points"], 0);
   EXPECT_EQ(first["points_possible"], 2);
@@ -623,7 +625,19 @@ TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
       {{"--check", "c.txt", "--csv", "--json", "a.OBJ"}, "--json and --csv do not go together"},
       {{"--check", "c.txt"}, "no program file to grade"},
       {{"--check", "c.txt", "--input", "5", "a.OBJ"}, "--check takes no --input"},
-      {{"--check", "c.txt", "--trace", "a.OBJ"}, "--check takes no --trace"},
+      {{"--check", "c.txt", "--trace", "a.OBJ"},
+       "--trace with --check needs --case: the trace of one case"},
+      {{"--check", "c.txt", "--format", "xml", "a.OBJ"},
+       "--format takes text, json, csv, gradebook, tap, junit, gradescope or prairielearn, not "
+       "'xml'"},
+      {{"--check", "c.txt", "--format", "tap", "--csv", "a.OBJ"},
+       "--format and --csv do not go together"},
+      {{"--check", "c.txt", "--jobs", "0", "a.OBJ"}, "--jobs needs a whole number from 1 to 256, not '0'"},
+      {{"--check", "c.txt", "--jobs", "x", "a.OBJ"}, "--jobs needs a whole number from 1 to 256, not 'x'"},
+      {{"--verbose", "a.OBJ"}, "--verbose goes with --check"},
+      {{"--case", "one", "a.OBJ"}, "--case goes with --check"},
+      {{"--jobs", "2", "a.OBJ"}, "--jobs goes with --check"},
+      {{"--format", "json", "a.OBJ"}, "--format goes with --check"},
       {{"--check", "c.txt", "--dump", "d.OBJ", "a.OBJ"}, "--check takes no --dump"},
   };
   for (const Case& c : cases) {
