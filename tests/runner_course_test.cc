@@ -256,8 +256,7 @@ TEST_F(CourseTest, ALinkNamedOnTheCommandLineIsNotGradedUnlessLinksAreFollowed) 
 }
 
 TEST_F(CourseTest, JobsGiveTheSameReportByteForByte) {
-  const std::string cases = dir.Write(
-      "sum.cases", std::string(kCases) + "case loops not\ninput 0\noutput 0\nsteps 20000\n");
+  const std::string cases = dir.Write("sum.cases", kCases);
   fs::create_directory(dir.File("many"));
   for (int k = 0; k < 40; ++k) {
     const std::string name = "many/s" + std::to_string(100 + k);
@@ -271,12 +270,14 @@ TEST_F(CourseTest, JobsGiveTheSameReportByteForByte) {
   }
   dir.Write("many/readme.txt", "read me");
   for (const char* format : {"text", "json", "gradebook", "tap", "junit"}) {
-    const ProcessResult one = RunVeldanRun({"--check", cases, "--jobs", "1", "--format", format,
-                                            dir.File("many")});
-    const ProcessResult two = RunVeldanRun({"--check", cases, "--jobs=2", "--format", format,
-                                            dir.File("many")});
-    const ProcessResult all = RunVeldanRun({"--check", cases, "--format", format,
-                                            dir.File("many")});
+    // The programs that loop run to a step limit of their own, which the cases leave to
+    // --max-steps.
+    const ProcessResult one = RunVeldanRun({"--check", cases, "--max-steps", "20000", "--jobs",
+                                            "1", "--format", format, dir.File("many")});
+    const ProcessResult two = RunVeldanRun({"--check", cases, "--max-steps", "20000",
+                                            "--jobs=2", "--format", format, dir.File("many")});
+    const ProcessResult all = RunVeldanRun({"--check", cases, "--max-steps", "20000",
+                                            "--format", format, dir.File("many")});
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(two.status, one.status);
     EXPECT_EQ(two.out, one.out) << format;
