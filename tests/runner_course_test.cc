@@ -17,6 +17,7 @@
 
 #include "files/program_format.h"
 #include "process.h"
+#include "runner_support.h"
 #include "runner/case_file.h"
 #include "runner/grading.h"
 #include "scratch_directory.h"
@@ -26,17 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-ProcessResult RunVeldanRun(const std::vector<std::string>& args, const std::string& input = "",
-                           const std::string& directory = "") {
-  return RunProcess(VELDAN_RUN_BINARY, args, input, directory);
-}
-
-ProgramWords Program(const std::map<int, int>& boxes) {
-  ProgramWords words{};
-  for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
-  return words;
-}
 
 // Sum until zero, right; wrong (BMI where BEQ belongs); and one that never halts.
 const std::map<int, int> kSum = {{0, 130}, {1, 330}, {2, 1007}, {3, 531},

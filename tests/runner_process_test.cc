@@ -20,6 +20,7 @@
 #include "files/program_format.h"
 #include "instruction_cases.h"
 #include "process.h"
+#include "runner_support.h"
 #include "runner/case_file.h"
 #include "runner/grading.h"
 #include "scratch_directory.h"
@@ -28,19 +29,6 @@ namespace veldan::testing {
 namespace {
 
 using namespace std::string_literals;
-
-// Runs veldan-run with `args`, in `directory` unless it is "", with `input` on its
-// standard input.
-ProcessResult RunVeldanRun(const std::vector<std::string>& args, const std::string& input = "",
-                           const std::string& directory = "") {
-  return RunProcess(VELDAN_RUN_BINARY, args, input, directory);
-}
-
-ProgramWords Program(const std::map<int, int>& boxes) {
-  ProgramWords words{};
-  for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
-  return words;
-}
 
 const char* SignalName(int signal) {
   return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";

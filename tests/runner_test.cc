@@ -15,17 +15,12 @@
 #include "runner/numbers.h"
 #include "runner/options.h"
 #include "runner/program_run.h"
+#include "runner_support.h"
 
 namespace veldan::testing {
 namespace {
 
 using namespace std::string_literals;
-
-ProgramWords Program(const std::map<int, int>& boxes) {
-  ProgramWords words{};
-  for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
-  return words;
-}
 
 // Reads numbers from a source until it gives no number; a refused text shows as "!text".
 std::vector<std::string> Drain(NumberSource& source) {
