@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e/terminal_harness.h"
+#include "support/terminal_harness.h"
 
 namespace veldan::e2e {
 namespace {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using veldan::CaseFileError;
+using veldan::Diagnostic;
 using veldan::GradingCase;
 
 }  // namespace
@@ -23,12 +23,12 @@ using veldan::GradingCase;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<GradingCase> cases;
-  const std::vector<CaseFileError> faults = veldan::ParseCaseFile(text, cases);
+  const std::vector<Diagnostic> faults = veldan::ParseCaseFile(text, cases);
 
   int lines = 1;
   for (char c : text) lines += c == '\n';
   int last = 0;
-  for (const CaseFileError& fault : faults) {
+  for (const Diagnostic& fault : faults) {
     FUZZ_CHECK(fault.line >= 0 && fault.line <= lines);
     FUZZ_CHECK(fault.line >= last);
     FUZZ_CHECK(!fault.message.empty());

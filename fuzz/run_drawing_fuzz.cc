@@ -1,7 +1,7 @@
 // Fuzz target: random programs and key streams through the simulator twice, once drawing
 // every change at once and once drawing as the program draws runs (deferred while it
 // can). Every frame a terminal could show, the end and the final machine must be the
-// same (tests/differential.h).
+// same (tests/support/differential.h).
 //
 // The bytes of an input:
 //
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "differential.h"
+#include "support/differential.h"
 #include "fuzz_check.h"
 
 namespace {

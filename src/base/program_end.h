@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace veldan {
 
@@ -15,6 +16,10 @@ struct ProgramEnd {
   std::string message;
 };
 
-[[noreturn]] void EndProgram(ProgramEnd::Reason reason, std::string message = {});
+// Kept out of line, as the rare path it is, wherever it is called.
+[[noreturn, gnu::noinline, gnu::cold]] inline void EndProgram(ProgramEnd::Reason reason,
+                                                              std::string message = {}) {
+  throw ProgramEnd{reason, std::move(message)};
+}
 
 }  // namespace veldan

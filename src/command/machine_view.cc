@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "machine/effects.h"
 #include "screen/number_entry.h"
 
 namespace veldan {
@@ -88,28 +89,28 @@ void ResetMachine(Simulator& sim) {
 int SetPC(Simulator& sim, int n) {
   if (n < 0 || n > 99) return FALSE;
   WriteThroughView view(sim);
-  step_detail::Jump(sim.machine, view, n);
+  MovePCTo(sim.machine, view, n);
   return TRUE;
 }
 
 int AdvancePC(Simulator& sim) {
   WriteThroughView view(sim);
-  return step_detail::Advance(sim.machine, view) == Stop::kGoOn ? TRUE : FALSE;
+  return MovePCOn(sim.machine, view) ? TRUE : FALSE;
 }
 
 void SetAC(Simulator& sim, Word v) {
   WriteThroughView view(sim);
-  step_detail::SetAC(sim.machine, view, v);
+  WriteAC(sim.machine, view, v);
 }
 
 void SetSP(Simulator& sim, int v) {
-  sim.machine.SP = static_cast<std::int16_t>(v);
-  WriteThroughView(sim).ChangedSP();
+  WriteThroughView view(sim);
+  WriteSP(sim.machine, view, v);
 }
 
 void StoreBox(Simulator& sim, int n, Word v) {
   WriteThroughView view(sim);
-  step_detail::Store(sim.machine, view, n, v);
+  WriteBox(sim.machine, view, n, v);
 }
 
 }  // namespace veldan

@@ -1,6 +1,7 @@
 #include "command/run_control.h"
 
 #include "command/machine_view.h"
+#include "files/overflow_place.h"
 #include "machine/step.h"
 #include "screen/fatal_error.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 [[noreturn]] void ReportOverflow(Simulator& sim) {
   const OverflowSite site = OverflowAt(sim.machine);
-  FatalError(sim.console, "Overflow", site.place, site.box);
+  FatalError(sim.console, "Overflow", OverflowPlace(site.instruction), site.box);
 }
 
 // Step's host for the steps of a run between two polls: each change goes to `view`,

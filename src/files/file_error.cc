@@ -37,9 +37,8 @@ FileError FileErrorFromErrno(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-      return FileError::kDiskFull;
     case EFBIG:
-      return FileError::kTooLarge;
+      return FileError::kDiskFull;
     case EROFS:    // write-protected medium
     case ETXTBSY:  // in use by a running program
     case EBUSY:

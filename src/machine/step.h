@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "base/fatal.h"
+#include "machine/effects.h"
 #include "machine/machine.h"
 
 namespace veldan {
@@ -36,36 +36,20 @@ enum class Stop : std::uint8_t {
   kLimit,        // never from Step: a run's step limit came first (machine/run.h)
 };
 
+// The step's own shorthands, for this header alone: nothing outside machine/ uses them
+// (tests/layers_test.sh checks it); a host changes the state through machine/effects.h.
 namespace step_detail {
 
 template <class Host>
 inline Stop Advance(MachineState& m, Host& host) {
-  if (m.PC == 99) return Stop::kEndOfMemory;
-  const int from = m.PC;
-  ++m.PC;
-  host.MovedPC(from);
-  return Stop::kGoOn;
+  return MovePCOn(m, host) ? Stop::kGoOn : Stop::kEndOfMemory;
 }
 
 // REQUIRES: 0 <= box <= 99.
 template <class Host>
 inline Stop Jump(MachineState& m, Host& host, int box) {
-  const int from = m.PC;
-  m.PC = box;
-  host.MovedPC(from);
+  MovePCTo(m, host, box);
   return Stop::kGoOn;
-}
-
-template <class Host>
-inline void Store(MachineState& m, Host& host, int box, int v) {
-  m.Memory[static_cast<std::size_t>(box)] = static_cast<Word>(v);
-  host.StoredBox(box);
-}
-
-template <class Host>
-inline void SetAC(MachineState& m, Host& host, int v) {
-  m.AC = static_cast<Word>(v);
-  host.ChangedAC();
 }
 
 inline int At(const MachineState& m, int box) { return m.Memory[static_cast<std::size_t>(box)]; }
@@ -91,55 +75,54 @@ template <class Host>
   switch (d.opcode) {
     case kRts: {
       if (m.SP == 99) return Stop::kEmptyStack;
-      ++m.SP;
-      host.ChangedSP();
+      WriteSP(m, host, m.SP + 1);
       const int to = At(m, m.SP);
       if (to < 0 || to > 99) return Stop::kBadReturn;
       return Jump(m, host, to);
     }
     case kLdaImmediate:
       if (Advance(m, host) != Stop::kGoOn) return Stop::kEndOfMemory;
-      SetAC(m, host, At(m, m.PC));
+      WriteAC(m, host, At(m, m.PC));
       return Advance(m, host);
     case kAddImmediate: {
       if (Advance(m, host) != Stop::kGoOn) return Stop::kEndOfMemory;
       const int sum = At(m, m.PC) + m.AC;
       if (Overflows(sum)) return Stop::kOverflow;
-      SetAC(m, host, WrapWord(sum));
+      WriteAC(m, host, WrapWord(sum));
       return Advance(m, host);
     }
     case kSubImmediate: {
       if (Advance(m, host) != Stop::kGoOn) return Stop::kEndOfMemory;
       const int difference = m.AC - At(m, m.PC);
       if (Overflows(difference)) return Stop::kOverflow;
-      SetAC(m, host, WrapWord(difference));
+      WriteAC(m, host, WrapWord(difference));
       return Advance(m, host);
     }
     case kInp: {
       Word v = 0;
       if (!host.Input(aa, v)) return Stop::kNoInput;
-      Store(m, host, aa, v);
+      WriteBox(m, host, aa, v);
       return Advance(m, host);
     }
     case kOut:
       host.Output(static_cast<Word>(At(m, aa)));
       return Advance(m, host);
     case kLda:
-      SetAC(m, host, At(m, aa));
+      WriteAC(m, host, At(m, aa));
       return Advance(m, host);
     case kSta:
-      Store(m, host, aa, m.AC);
+      WriteBox(m, host, aa, m.AC);
       return Advance(m, host);
     case kAdd: {
       const int sum = At(m, aa) + m.AC;
       if (Overflows(sum)) return Stop::kOverflow;
-      SetAC(m, host, WrapWord(sum));
+      WriteAC(m, host, WrapWord(sum));
       return Advance(m, host);
     }
     case kSub: {
       const int difference = m.AC - At(m, aa);
       if (Overflows(difference)) return Stop::kOverflow;
-      SetAC(m, host, WrapWord(difference));
+      WriteAC(m, host, WrapWord(difference));
       return Advance(m, host);
     }
     case kJmp:
@@ -147,9 +130,8 @@ template <class Host>
     case kJsr:
       if (m.PC >= 99) return Stop::kEndOfMemory;
       if (m.SP == 0) return Stop::kFullStack;
-      Store(m, host, m.SP, m.PC + 1);
-      --m.SP;
-      host.ChangedSP();
+      WriteBox(m, host, m.SP, m.PC + 1);
+      WriteSP(m, host, m.SP - 1);
       return Jump(m, host, aa);
     case kBmi:
       return m.AC < 0 ? Jump(m, host, aa) : Advance(m, host);
@@ -161,34 +143,31 @@ template <class Host>
       int v = At(m, aa);
       if (v == kGreatestWord) v = kLeastWord - 1;
       if (Overflows(v + 1)) return Stop::kOverflow;
-      Store(m, host, aa, v + 1);
+      WriteBox(m, host, aa, v + 1);
       return Advance(m, host);
     }
     case kDec: {
       int v = At(m, aa);
       if (v == kLeastWord) v = kGreatestWord + 1;
       if (Overflows(v - 1)) return Stop::kOverflow;
-      Store(m, host, aa, v - 1);
+      WriteBox(m, host, aa, v - 1);
       return Advance(m, host);
     }
   }
   return At(m, m.PC) == 0 ? Stop::kHalt : Stop::kIllegal;
 }
 
-// After a step stopped with kOverflow: which instruction formed the sum, and its box.
+// After a step stopped with kOverflow: the instruction that formed the sum, difference or
+// increment, and the box it stands in. For ADD # and SUB # PC has already moved on to the
+// value's box, so the instruction stands one box before PC.
 struct OverflowSite {
-  FatalPlace place;
+  Opcode instruction;
   int box;
 };
 inline OverflowSite OverflowAt(const MachineState& m) {
-  switch (m.Opcode) {
-    case kAddImmediate: return {FatalPlace::kAddImmediate, m.PC - 1};
-    case kSubImmediate: return {FatalPlace::kSubImmediate, m.PC - 1};
-    case kAdd: return {FatalPlace::kAdd, m.PC};
-    case kSub: return {FatalPlace::kSubtract, m.PC};
-    case kInc: return {FatalPlace::kIncrement, m.PC};
-    default: return {FatalPlace::kDecrement, m.PC};
-  }
+  const auto instruction = static_cast<Opcode>(m.Opcode);
+  const bool immediate = instruction == kAddImmediate || instruction == kSubImmediate;
+  return {instruction, immediate ? m.PC - 1 : m.PC};
 }
 
 }  // namespace veldan

@@ -4,23 +4,13 @@
 #include <map>
 
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "machine/machine.h"
 #include "runner/numbers.h"
-#include "runner/text.h"
 
 namespace veldan {
 
 namespace {
-
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether the first line of `text` ends in a CR alone: a CR before the first LF, other
 // than a CR that ends the file.
@@ -46,10 +36,10 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 // One line of the file being read.
 struct LineReader {
-  std::vector<CaseFileError>& errors;
+  std::vector<Diagnostic>& errors;
   int line;
 
-  void Fault(std::string message) { errors.push_back({line, std::move(message)}); }
+  void Fault(std::string message) { errors.push_back({line, 0, std::move(message)}); }
 
   // A number in least..greatest; false (with a fault) otherwise.
   bool Number(std::string_view word, int least, int greatest, int& value) {
@@ -87,12 +77,12 @@ std::optional<StopKind> StopNamed(std::string_view name) {
 
 }  // namespace
 
-std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases) {
-  std::vector<CaseFileError> errors;
+std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases) {
+  std::vector<Diagnostic> errors;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if (LooksLikeUtf16(text)) return {{0, "UTF-16 text; save the case file as UTF-8"}};
+  if (LooksLikeUtf16(text)) return {{0, 0, "UTF-16 text; save the case file as UTF-8"}};
   if (EndsLinesInCr(text)) {
-    return {{0, "the lines end in CR alone; save the case file with LF or CR LF line ends"}};
+    return {{0, 0, "the lines end in CR alone; save the case file with LF or CR LF line ends"}};
   }
 
   // Each name, as a piece of `text`, and the line of its case.
@@ -113,13 +103,13 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
       reader.Fault("a CR inside the line; lines end in LF or CR LF");
       continue;
     }
-    line = Trim(line.substr(0, line.find('#')));
+    line = TrimBlanks(line.substr(0, line.find('#')));
     if (line.empty()) continue;
 
     std::size_t split = 0;
     while (split < line.size() && !IsBlank(line[split])) ++split;
     const std::string_view directive = line.substr(0, split);
-    const std::string_view rest = Trim(line.substr(split));
+    const std::string_view rest = TrimBlanks(line.substr(split));
 
     if (directive == "case") {
       if (rest.empty()) {
@@ -235,7 +225,7 @@ std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<Grad
       }
     }
   }
-  if (cases.empty() && errors.empty()) errors.push_back({0, "no case in the file"});
+  if (cases.empty() && errors.empty()) errors.push_back({0, 0, "no case in the file"});
   return errors;
 }
 
@@ -246,12 +236,10 @@ bool GradingCase::SameAs(const GradingCase& other) const {
          hint == other.hint && hidden == other.hidden;
 }
 
-std::string CaseFileFaultText(std::string_view file, const std::vector<CaseFileError>& faults) {
+std::string CaseFileFaultText(std::string_view file, const std::vector<Diagnostic>& faults) {
   std::string text;
-  for (const CaseFileError& fault : faults) {
-    const std::string line = fault.line == 0 ? Join(file, ": ", fault.message)
-                                             : Join(file, ':', fault.line, ": ", fault.message);
-    text += ShownText(line);
+  for (const Diagnostic& fault : faults) {
+    text += ShownText(DiagnosticText(file, "", fault));
     text += '\n';
   }
   return text;

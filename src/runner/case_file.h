@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostic.h"
 #include "runner/program_run.h"
 
 namespace veldan {
@@ -55,23 +56,18 @@ struct GradingCase {
   bool SameAs(const GradingCase& other) const;
 };
 
-// A fault in a case file: the line it is on (0 for the file as a whole) and what is wrong.
-struct CaseFileError {
-  int line;
-  std::string message;
-};
-
-// Reads a case file's bytes into `cases`. Returns every fault found, in line order; the
-// file is good when there is none. A file without a case is a fault. A UTF-8 byte order
+// Reads a case file's bytes into `cases`. Returns every fault found, in line order, each
+// with its line (0 for the file as a whole) and no column; the file is good when there is
+// none. A file without a case is a fault. A UTF-8 byte order
 // mark at the start is skipped; lines end in LF or CR LF. A UTF-16 file, and one whose
 // lines end in CR alone, give one fault for the whole file and nothing else.
 // Takes time in proportion to the file's size times the log of its number of cases.
-std::vector<CaseFileError> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases);
+std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases);
 
 // The faults as veldan-run writes them, one line each: "FILE:LINE: MESSAGE", or
 // "FILE: MESSAGE" for the file as a whole, with `file` and the message shown as text from
 // outside is (ShownText).
-std::string CaseFileFaultText(std::string_view file, const std::vector<CaseFileError>& faults);
+std::string CaseFileFaultText(std::string_view file, const std::vector<Diagnostic>& faults);
 
 // A case file that ParseCaseFile reads back as `cases` (each SameAs its own), given
 // cases that ParseCaseFile gave.

@@ -5,8 +5,8 @@
 
 #include "assembler/assembler.h"
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "files/program_format.h"
-#include "runner/text.h"
 
 namespace veldan {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/text.h"
 #include "cli/option_parser.h"
 #include "runner/numbers.h"
-#include "runner/text.h"
 
 namespace veldan {
 

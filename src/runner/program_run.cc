@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "base/fatal.h"
+#include "base/text.h"
+#include "files/overflow_place.h"
 #include "machine/run.h"
-#include "runner/text.h"
 
 namespace veldan {
 
@@ -55,7 +57,7 @@ std::string What(const MachineState& m, Stop stop, InputAnswer answer,
       return "out of input";
     case Stop::kOverflow: {
       const OverflowSite site = OverflowAt(m);
-      return FatalMessage("Overflow", site.place, site.box);
+      return FatalMessage("Overflow", OverflowPlace(site.instruction), site.box);
     }
   }
   return "";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "files/program_disk.h"
 #include "runner/case_file.h"
@@ -25,7 +26,6 @@
 #include "runner/options.h"
 #include "runner/process_io.h"
 #include "runner/program_run.h"
-#include "runner/text.h"
 
 namespace veldan {
 
@@ -350,7 +350,7 @@ int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
     return kUsageOrFileStatus;
   }
   std::vector<GradingCase> cases;
-  const std::vector<CaseFileError> faults = ParseCaseFile(text, cases);
+  const std::vector<Diagnostic> faults = ParseCaseFile(text, cases);
   if (!faults.empty()) {
     Write(err, CaseFileFaultText(options.check, faults));
     return kUsageOrFileStatus;

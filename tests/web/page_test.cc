@@ -1,0 +1,157 @@
+// The web page's own rules, natively: what each key event of the browser means to the
+// program, and which files from the computer the page stores as program files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command/command_loop.h"
+#include "command/machine_view.h"
+#include "files/program_disk.h"
+#include "support/headless.h"
+#include "support/scratch_directory.h"
+#include "web/page_files.h"
+#include "web/page_keys.h"
+
+namespace veldan::testing {
+namespace {
+
+TEST(PageKeys, MapEachKeyOfThePage) {
+  using Kind = PageKey::Kind;
+  struct Case {
+    const char* name;
+    bool ctrl, alt, meta;
+    PageKey expected;
+  };
+  const Case cases[] = {
+      {"7", false, false, false, {Kind::kKey, "7"}},
+      {"-", false, false, false, {Kind::kKey, "-"}},
+      {"r", false, false, false, {Kind::kKey, "r"}},
+      {"R", false, false, false, {Kind::kKey, "R"}},
+      {" ", false, false, false, {Kind::kKey, " "}},
+      {"~", false, false, false, {Kind::kKey, "~"}},
+      {"Enter", false, false, false, {Kind::kKey, CharKey(kEnterCode)}},
+      {"Backspace", false, false, false, {Kind::kKey, CharKey(kBackspaceCode)}},
+      {"Escape", false, false, false, {Kind::kKey, CharKey(kEscCode)}},
+      {"Esc", false, false, false, {Kind::kKey, CharKey(kEscCode)}},
+      {"ArrowUp", false, false, false, {Kind::kKey, ExtendedKey(kScanUp)}},
+      {"ArrowDown", false, false, false, {Kind::kKey, ExtendedKey(kScanDown)}},
+      {"ArrowLeft", false, false, false, {Kind::kKey, ExtendedKey(kScanLeft)}},
+      {"ArrowRight", false, false, false, {Kind::kKey, ExtendedKey(kScanRight)}},
+      {"Left", false, false, false, {Kind::kKey, ExtendedKey(kScanLeft)}},
+      {"Home", false, false, false, {Kind::kKey, ExtendedKey(kScanHome)}},
+      {"End", false, false, false, {Kind::kKey, ExtendedKey(kScanEnd)}},
+      {"PageDown", false, false, false, {Kind::kKey, ExtendedKey(81)}},
+      {"Delete", false, false, false, {Kind::kKey, ExtendedKey(83)}},
+      // Keys the program ignores, but which end a number and stop a run as any key does.
+      {"é", false, false, false, {Kind::kKey, ExtendedKey(0)}},
+      {"€", false, false, false, {Kind::kKey, ExtendedKey(0)}},
+      // The break key, with either case of the letter (Caps Lock, Shift).
+      {"c", true, false, false, {Kind::kBreak, ""}},
+      {"C", true, false, false, {Kind::kBreak, ""}},
+      // The browser's own: shortcuts, focus, function keys, modifiers alone.
+      {"c", true, true, false, {}},
+      {"c", false, false, true, {}},
+      {"r", true, false, false, {}},
+      {"7", false, true, false, {}},
+      {"Enter", true, false, false, {}},
+      {"Tab", false, false, false, {}},
+      {"F5", false, false, false, {}},
+      {"Shift", false, false, false, {}},
+      {"Control", false, false, false, {}},
+      {"Dead", false, false, false, {}},
+      {"Unidentified", false, false, false, {}},
+      {"", false, false, false, {}},
+      {"ab", false, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    PageKey key = KeyFromPage(c.name, c.ctrl, c.alt, c.meta);
+    EXPECT_EQ(key.kind, c.expected.kind) << '"' << c.name << '"' << c.ctrl << c.alt << c.meta;
+    EXPECT_EQ(key.key, c.expected.key) << '"' << c.name << '"' << c.ctrl << c.alt << c.meta;
+  }
+}
+
+TEST(PageFiles, OnlyTheNamesSaveGivesAreProgramFiles) {
+  struct Case {
+    const char* name;
+    int number;
+  };
+  const Case cases[] = {
+      {"1.OBJ", 1},  {"12.OBJ", 12},          {"9999.OBJ", 9999},
+      {"0.OBJ", 0},  {"012.OBJ", 0},          {"10000.OBJ", 0},
+      {"12.obj", 0}, {"-5.OBJ", 0},           {"+5.OBJ", 0},
+      {".OBJ", 0},   {"12.OBJ.tmp", 0},       {"x12.OBJ", 0},
+      {"12", 0},     {".12.OBJ.42.0.tmp", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgramFileNumber(c.name), c.number) << c.name;
+}
+
+// A file from the computer is read as Load reads it before the page stores it: what the
+// check accepts, L loads the same; what it refuses, Load refuses.
+class PageFilesTest : public ::testing::Test {
+ protected:
+  ScratchDirectory dir;
+};
+
+TEST_F(PageFilesTest, WhatTheCheckAcceptsLLoadsTheSame) {
+  // Written by hand, not by Save: several numbers a line, none right-aligned.
+  std::string bytes = "105,7 -3\r\n";
+  for (int line = 0; line < 97; ++line) bytes += "0\r\n";
+  bytes += "40000\r\n";  // after the 100th number: never read
+  ProgramWords words{};
+  ASSERT_EQ(CheckProgramFile(bytes, words), "");
+  EXPECT_EQ(words[0], 105);
+  EXPECT_EQ(words[1], 7);
+  EXPECT_EQ(words[2], -3);
+
+  Headless h;
+  h.sim.ProgramDirectory = dir.path();
+  dir.Write("12.OBJ", bytes);
+  ResetMachine(h.sim);
+  h.keys.Type("L12\r");
+  ASSERT_THROW(CommandLoop(h.sim), KeysExhausted);
+  for (int k = 0; k < kBoxCount; ++k) {
+    EXPECT_EQ(h.sim.machine.Memory[static_cast<std::size_t>(k)], words[static_cast<std::size_t>(k)])
+        << "box " << k;
+  }
+}
+
+TEST_F(PageFilesTest, RefusesWhatLoadRefusesWithLoadsMessage) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const std::string zeros = [] {
+    std::string text;
+    for (int line = 0; line < 100; ++line) text += "0\r\n";
+    return text;
+  }();
+  const Case cases[] = {
+      {"empty", "", "No program in the file"},
+      {"one byte", "5", "No program in the file"},
+      {"two numbers only", "5\r\n6\r\n", "Input past end of file"},
+      {"binary", std::string{'\x7f', 'E', 'L', 'F', '\0', '\0', '\x01', '\x02'},
+       "Input past end of file"},
+      {"a number out of range", "1\r\n40000\r\n" + zeros, "Overflow"},
+      {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'), "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    ProgramWords words{};
+    words[0] = 77;
+    EXPECT_EQ(CheckProgramFile(c.bytes, words), c.message) << c.what;
+    EXPECT_EQ(words[0], 77) << c.what << ": the words are untouched";
+    // Load in the simulator refuses it too: box 00 keeps its number.
+    if (c.bytes.size() > 1 && c.bytes.size() <= kMaxProgramFileBytes) {
+      Headless h;
+      h.sim.ProgramDirectory = dir.path();
+      dir.Write("3.OBJ", c.bytes);
+      ResetMachine(h.sim);
+      h.keys.Type("77\rL3\r");
+      ASSERT_THROW(CommandLoop(h.sim), KeysExhausted);
+      EXPECT_EQ(h.Number(0), "  77") << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veldan::testing
