@@ -57,6 +57,7 @@ expected=$(
   echo "$doc/copyright"
   echo "$doc/changelog.gz"
   for f in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do echo "$doc/docs/${f##*/}"; done
+  (cd "$source_dir/docs" && find platforms -type f) | sed "s|^|$doc/docs/|"
   for e in "${examples[@]}"; do
     echo "$doc/examples/$e.vas"
     echo "$doc/examples/$e.cases"
