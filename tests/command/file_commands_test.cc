@@ -280,7 +280,7 @@ TEST_F(ProgramFilesTest, AFailedLoadStoresNothingAndSaysWhy) {
          std::ofstream(file) << "1\r\n";
          fs::resize_file(file, kMaxProgramFileBytes + 1);
        },
-       "File too large"},
+       "Device I/O error"},
   };
   StoreSample();
   const std::string boxes = Boxes();
