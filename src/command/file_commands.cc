@@ -66,7 +66,9 @@ void LoadProgram(Simulator& sim) {
     return;
   }
   if (error != FileError::kNone) {
-    ReportFileFailure(sim, error);
+    // The simulator keeps to its own fixed set of messages: to it, a file too large to
+    // read is one more failure of the device.
+    ReportFileFailure(sim, error == FileError::kTooLarge ? FileError::kDeviceIO : error);
     return;
   }
   StoreProgram(sim, words);

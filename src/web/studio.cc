@@ -79,13 +79,14 @@ void PageGrading::GradeFile(std::string name, std::string_view bytes, std::uint6
     files_.push_back(NotGraded(std::move(name), TooLargeMessage(size), cases_));
     return;
   }
-  files_.push_back(GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps, case_done));
+  files_.push_back(
+      GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps, nullptr, case_done));
 }
 
 void PageGrading::GradeWords(std::string name, const ProgramWords& words,
                              const CaseDone& case_done) {
   files_.push_back(
-      veldan::GradeWords(std::move(name), words, cases_, kDefaultMaxSteps, case_done));
+      veldan::GradeWords(std::move(name), words, cases_, kDefaultMaxSteps, nullptr, case_done));
 }
 
 std::string PageGrading::Summary() const {
