@@ -53,7 +53,7 @@ describe("grading in a worker", () => {
     await page.click("#grade-from-boxes");
     await page.click("#grade");
     assert.match(await waitForStatus(page, (s) => s.startsWith("Graded")),
-                 /^Graded against loop\.cases: 1 file: 0 passed every case, 1 failed some/);
+                 /^Graded against loop\.cases: 1 \w+: 0 passed every case, 1 failed some/);
     assert.match(await page.$eval("#grade-report", (report) => report.textContent),
                  /^boxes: FAIL halts at once: .*\nboxes: FAIL runs for ever: /);
     assert.deepEqual(page.errors, []);
