@@ -63,7 +63,7 @@ expected=$(
     echo "$doc/examples/$e.cases"
     echo "$doc/examples/$e.OBJ"
   done
-  (cd "$source_dir/examples" && find grading -type f) | sed "s|^|$doc/examples/|"
+  (cd "$source_dir/examples" && find grading exercises -type f) | sed "s|^|$doc/examples/|"
 )
 actual=$(cd "$unpacked" && find . -type f -o -type l | sed 's|^\./||')
 if ! diff <(sort <<<"$expected") <(sort <<<"$actual") >&2; then

@@ -1,5 +1,6 @@
 // The instruction set of the machine: the opcodes that decoding gives, and each
-// instruction's word and mnemonic as the help text lists them.
+// instruction's word, mnemonic and what it does, as the help text and the page's table of
+// instructions list them.
 //
 //   word      instruction         word    instruction
 //   0         HLT (stops)         1AA     INP  box AA from the keyboard
@@ -52,27 +53,31 @@ struct Instruction {
   std::string_view mnemonic;  // "LDA", with "#" kept apart in `operand`
   OperandKind operand;
   std::int16_t word;  // the word, with AA = 00 for a box instruction
+  std::string_view does;  // what it does, in a few words: "copy box AA into AC"
 };
 
 inline constexpr std::array<Instruction, 18> kInstructions{{
-    {kHalt, "HLT", OperandKind::kNone, 0},
-    {kRts, "RTS", OperandKind::kNone, 2},
-    {kLdaImmediate, "LDA", OperandKind::kValue, 3},
-    {kAddImmediate, "ADD", OperandKind::kValue, 5},
-    {kSubImmediate, "SUB", OperandKind::kValue, 6},
-    {kInp, "INP", OperandKind::kBox, 100},
-    {kOut, "OUT", OperandKind::kBox, 200},
-    {kLda, "LDA", OperandKind::kBox, 300},
-    {kSta, "STA", OperandKind::kBox, 400},
-    {kAdd, "ADD", OperandKind::kBox, 500},
-    {kSub, "SUB", OperandKind::kBox, 600},
-    {kJmp, "JMP", OperandKind::kBox, 700},
-    {kJsr, "JSR", OperandKind::kBox, 800},
-    {kBmi, "BMI", OperandKind::kBox, 900},
-    {kBeq, "BEQ", OperandKind::kBox, 1000},
-    {kBpl, "BPL", OperandKind::kBox, 1100},
-    {kInc, "INC", OperandKind::kBox, 1200},
-    {kDec, "DEC", OperandKind::kBox, 1300},
+    {kHalt, "HLT", OperandKind::kNone, 0, "halt: the program stops"},
+    {kRts, "RTS", OperandKind::kNone, 2,
+     "return from a subroutine: take the box on top of the stack into PC"},
+    {kLdaImmediate, "LDA", OperandKind::kValue, 3, "load n, the number in the next box, into AC"},
+    {kAddImmediate, "ADD", OperandKind::kValue, 5, "add n, the number in the next box, to AC"},
+    {kSubImmediate, "SUB", OperandKind::kValue, 6,
+     "subtract n, the number in the next box, from AC"},
+    {kInp, "INP", OperandKind::kBox, 100, "input a number into box AA"},
+    {kOut, "OUT", OperandKind::kBox, 200, "output the number in box AA"},
+    {kLda, "LDA", OperandKind::kBox, 300, "copy box AA into AC"},
+    {kSta, "STA", OperandKind::kBox, 400, "copy AC into box AA"},
+    {kAdd, "ADD", OperandKind::kBox, 500, "add box AA to AC"},
+    {kSub, "SUB", OperandKind::kBox, 600, "subtract box AA from AC"},
+    {kJmp, "JMP", OperandKind::kBox, 700, "jump to box AA"},
+    {kJsr, "JSR", OperandKind::kBox, 800,
+     "jump to the subroutine at box AA, with the box after this one pushed on the stack"},
+    {kBmi, "BMI", OperandKind::kBox, 900, "branch to box AA if AC is negative"},
+    {kBeq, "BEQ", OperandKind::kBox, 1000, "branch to box AA if AC is zero"},
+    {kBpl, "BPL", OperandKind::kBox, 1100, "branch to box AA if AC is zero or more"},
+    {kInc, "INC", OperandKind::kBox, 1200, "add one to box AA"},
+    {kDec, "DEC", OperandKind::kBox, 1300, "subtract one from box AA"},
 }};
 
 // The table entry of an opcode; nullptr for a value that is none.

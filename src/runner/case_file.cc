@@ -75,9 +75,50 @@ std::optional<StopKind> StopNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// Whether `word` may end a block ("<<WORD"): letters, digits, '_' and '-'.
+bool IsBlockMark(std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-';
+    if (!fits) return false;
+  }
+  return true;
+}
+
+// The next line of `text`, taken off it, without its LF or the CR of a CR LF.
+std::string_view TakeLine(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);  // of CR LF, or ending the file
+  return line;
+}
+
+// A mark that no line of `lines` is, blanks aside: "END", or "END2", "END3"...
+std::string BlockMarkFor(const std::vector<std::string_view>& lines) {
+  for (int n = 1;; ++n) {
+    const std::string mark = n == 1 ? std::string("END") : Join("END", n);
+    bool used = false;
+    for (std::string_view line : lines) used = used || TrimBlanks(line) == mark;
+    if (!used) return mark;
+  }
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return lines;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
-std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases) {
+std::vector<Diagnostic> ParseExercise(std::string_view text, Exercise& exercise) {
+  std::vector<GradingCase>& cases = exercise.cases;
   std::vector<Diagnostic> errors;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   if (LooksLikeUtf16(text)) return {{0, 0, "UTF-16 text; save the case file as UTF-8"}};
@@ -91,13 +132,14 @@ std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<Grading
   bool stop_given = false;
   bool points_given = false;
   bool nameless = false;
+  bool any_case = false;  // a case directive has come, named or not
+  bool title_given = false;
+  bool text_given = false;
+  bool source_given = false;
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);  // of CR LF, or ending the file
+    std::string_view line = TakeLine(text);
     LineReader reader{errors, line_number};
     if (line.find('\r') != std::string_view::npos) {
       reader.Fault("a CR inside the line; lines end in LF or CR LF");
@@ -111,7 +153,70 @@ std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<Grading
     const std::string_view directive = line.substr(0, split);
     const std::string_view rest = TrimBlanks(line.substr(split));
 
+    if (directive == "title" || directive == "text" || directive == "source") {
+      std::string value;
+      bool good = true;
+      if (rest.starts_with("<<") && directive != "title") {
+        // A block: the lines up to the one that is the mark alone, as they are.
+        const std::string_view mark = TrimBlanks(rest.substr(2));
+        if (!IsBlockMark(mark)) {
+          reader.Fault(Join(directive, " <<: a word of letters, digits, _ or - follows <<"));
+          continue;
+        }
+        const int opening = line_number;
+        bool ended = false;
+        std::vector<std::string_view> lines;
+        while (!text.empty()) {
+          ++line_number;
+          const std::string_view block_line = TakeLine(text);
+          if (TrimBlanks(block_line) == mark) {
+            ended = true;
+            break;
+          }
+          if (block_line.find('\r') != std::string_view::npos) {
+            errors.push_back({line_number, 0, "a CR inside the line; lines end in LF or CR LF"});
+            good = false;
+          }
+          lines.push_back(block_line);
+        }
+        if (!ended) {
+          errors.push_back(
+              {opening, 0, Join("no line '", mark, "' ends the ", directive, " begun here")});
+          continue;
+        }
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+          if (k > 0) value += '\n';
+          value += lines[k];
+        }
+        if (directive == "source" && !lines.empty()) value += '\n';
+      } else if (rest.empty()) {
+        reader.Fault(directive == "title"
+                         ? std::string("title without a text")
+                         : Join(directive, " takes a line, or <<WORD and the lines up to WORD"));
+        continue;
+      } else {
+        value = rest;
+        if (directive == "source") value += '\n';
+      }
+      bool& given = directive == "title" ? title_given
+                    : directive == "text" ? text_given
+                                          : source_given;
+      std::string& part = directive == "title" ? exercise.about.title
+                          : directive == "text" ? exercise.about.text
+                                                : exercise.about.source;
+      if (any_case) {
+        reader.Fault(Join(directive, " belongs before the first case"));
+      } else if (given) {
+        reader.Fault(Join("a second ", directive));
+      } else if (good) {
+        given = true;
+        part = std::move(value);
+      }
+      continue;
+    }
+
     if (directive == "case") {
+      any_case = true;
       if (rest.empty()) {
         reader.Fault("case without a name");
         current = nullptr;
@@ -229,6 +334,14 @@ std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<Grading
   return errors;
 }
 
+std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<GradingCase>& cases) {
+  Exercise exercise;
+  exercise.cases = std::move(cases);
+  std::vector<Diagnostic> faults = ParseExercise(text, exercise);
+  cases = std::move(exercise.cases);
+  return faults;
+}
+
 bool GradingCase::SameAs(const GradingCase& other) const {
   return name == other.name && inputs == other.inputs && outputs == other.outputs &&
          ac == other.ac && boxes == other.boxes && stop == other.stop &&
@@ -268,6 +381,26 @@ std::string CaseFileText(const std::vector<GradingCase>& cases) {
     if (c.hidden) text += "hidden\n";
   }
   return text;
+}
+
+std::string ExerciseFileText(const Exercise& exercise) {
+  const ExerciseText& about = exercise.about;
+  std::string text;
+  auto block = [&](std::string_view directive, std::vector<std::string_view> lines) {
+    const std::string mark = BlockMarkFor(lines);
+    text += Join(directive, " <<", mark, '\n');
+    for (std::string_view line : lines) text += Join(line, '\n');
+    text += Join(mark, '\n');
+  };
+  if (!about.title.empty()) text += Join("title ", about.title, '\n');
+  if (!about.text.empty()) block("text", SplitLines(about.text));
+  if (!about.source.empty()) {
+    std::string_view source = about.source;
+    if (source.ends_with('\n')) source.remove_suffix(1);
+    block("source", SplitLines(source));
+  }
+  if (!text.empty()) text += '\n';
+  return text + CaseFileText(exercise.cases);
 }
 
 }  // namespace veldan

@@ -14,6 +14,17 @@
 //   hint Read until the zero.  shown when the case fails
 //   hidden                     its inputs and expected values are kept from students
 //
+// A case file that is an exercise says so before its first case, with a title, the text
+// that sets the task and the source a student starts from, each at most once:
+//
+//   title Sum until zero       the rest of the line
+//   text <<END                 the lines up to the one that is END alone, as they are
+//   Read numbers until a zero ...
+//   END
+//   source <<END               likewise; "text" and "source" also take one line
+//   loop:   INP n
+//   END
+//
 // docs/runner.md describes the format for its users.
 #pragma once
 
@@ -56,6 +67,27 @@ struct GradingCase {
   bool SameAs(const GradingCase& other) const;
 };
 
+// What a case file that is an exercise says besides its cases: "" for each part it does
+// not give.
+struct ExerciseText {
+  std::string title;   // one line
+  std::string text;    // the task, lines apart by LF
+  std::string source;  // the source a student starts from, each line ended by LF
+
+  bool empty() const { return title.empty() && text.empty() && source.empty(); }
+  friend bool operator==(const ExerciseText&, const ExerciseText&) = default;
+};
+
+// A case file as a whole: an exercise's text, if any, and its cases.
+struct Exercise {
+  ExerciseText about;
+  std::vector<GradingCase> cases;
+};
+
+// Reads a case file's bytes into `exercise`, as ParseCaseFile reads them, with the
+// exercise's title, text and source.
+std::vector<Diagnostic> ParseExercise(std::string_view text, Exercise& exercise);
+
 // Reads a case file's bytes into `cases`. Returns every fault found, in line order, each
 // with its line (0 for the file as a whole) and no column; the file is good when there is
 // none. A file without a case is a fault. A UTF-8 byte order
@@ -72,5 +104,8 @@ std::string CaseFileFaultText(std::string_view file, const std::vector<Diagnosti
 // A case file that ParseCaseFile reads back as `cases` (each SameAs its own), given
 // cases that ParseCaseFile gave.
 std::string CaseFileText(const std::vector<GradingCase>& cases);
+
+// A case file that ParseExercise reads back as `exercise`, given one that it gave.
+std::string ExerciseFileText(const Exercise& exercise);
 
 }  // namespace veldan

@@ -1,6 +1,7 @@
 // Share links: a program in the page's address, as a fragment "#p=" and the program
 // compressed (deflate) and written in base64url: the letter "s" and a source, or "w" and
-// the program file of the 100 words. Nothing is sent anywhere: the fragment stays in the
+// the program file of the 100 words; or an exercise, as "#x=" and the letter "x" and its
+// case file, the hidden cases included. Nothing is sent anywhere: the fragment stays in the
 // browser. Plain JavaScript with no page of its own, so that the studio's worker runs it
 // and Node tests it.
 //
@@ -10,6 +11,10 @@
 // crafted link costs no more than its cap and a slice.
 
 export const kLinkPrefix = "#p=";
+export const kExercisePrefix = "#x=";
+
+// The fragment's start for a link of `kind`.
+const prefixOf = (kind) => (kind === "x" ? kExercisePrefix : kLinkPrefix);
 // The most bytes a shared program unpacks to, its kind letter included.
 export const kLargestShared = 1 << 20;
 // The longest address Chromium opens (its URL limit, 2 MiB); other browsers take more.
@@ -47,7 +52,7 @@ async function readAll(readable) {
   return new Uint8Array(await new Response(readable).arrayBuffer());
 }
 
-// The fragment that holds `kind` ("s" or "w") and `text`, for an address that starts
+// The fragment that holds `kind` ("s", "w" or "x") and `text`, for an address that starts
 // with `base` (the page's address without its fragment). Throws a LinkError "too large"
 // when the text would not open again (more than kLargestShared bytes: `bytes`, `largest`),
 // and "address too long" when the address would pass kLongestAddress (`length`,
@@ -59,7 +64,7 @@ export async function packProgram(kind, text, base = "") {
   }
   const packed = await readAll(new Blob([bytes]).stream()
       .pipeThrough(new CompressionStream("deflate-raw")));
-  const fragment = kLinkPrefix + base64url(packed);
+  const fragment = prefixOf(kind) + base64url(packed);
   const length = base.length + fragment.length;
   if (length > kLongestAddress) {
     const fits = Math.floor((bytes.length - 1) * (kLongestAddress - base.length) / length);
@@ -115,9 +120,10 @@ export async function inflateCapped(bytes, cap = kLargestShared) {
 }
 
 // What a fragment holds: { kind, text }. Throws a LinkError: "unreadable" when it is no
-// program of this page (cut short, say), "too large" past kLargestShared.
+// program or exercise of this page (cut short, say), "too large" past kLargestShared.
 export async function unpackProgram(fragment) {
-  if (!fragment.startsWith(kLinkPrefix)) throw new LinkError("unreadable");
+  const exercise = fragment.startsWith(kExercisePrefix);
+  if (!exercise && !fragment.startsWith(kLinkPrefix)) throw new LinkError("unreadable");
   const bytes = await inflateCapped(fromBase64url(fragment.slice(kLinkPrefix.length)));
   let text;
   try {
@@ -126,6 +132,6 @@ export async function unpackProgram(fragment) {
     throw new LinkError("unreadable");
   }
   const kind = text.slice(0, 1);
-  if (kind !== "s" && kind !== "w") throw new LinkError("unreadable");
+  if (exercise ? kind !== "x" : kind !== "s" && kind !== "w") throw new LinkError("unreadable");
   return { kind, text: text.slice(1) };
 }

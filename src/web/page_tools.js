@@ -91,9 +91,17 @@ export class Tools {
     return this.call("programText", { words });
   }
 
-  // `job`: { cases: { name, file }, files: [{ name, file }] } or { cases, words }.
+  // `job`: { cases, files | source | words, visibleOnly } (page_worker.js's grade).
   grade(job, progress) {
     return this.call("grade", job, progress);
+  }
+
+  instructions() {
+    return this.call("instructions");
+  }
+
+  exercise(name, text) {
+    return this.call("exercise", { name, text });
   }
 
   pack(kind, text, base) {

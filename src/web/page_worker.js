@@ -87,13 +87,31 @@ class Studio {
     return this.m._studio_largest_file();
   }
 
-  // Grades as veldan-run --check does: `cases` and each of `files` are { name, file } (a
-  // File or Blob), or `words` the 100 boxes graded under `wordsName`. `progress(done,
-  // total)` is told as cases are done. Resolves to { faults } for a case file with
-  // faults, else { report, csv, messages, summary }.
-  async grade({ cases, files = [], words = null, wordsName = "boxes" }, progress) {
+  // The machine's instructions: [{ code, mnemonic, operand, does, example }].
+  instructions() {
+    return JSON.parse(this.taken(this.m._studio_instructions()));
+  }
+
+  // What the case file `text`, named `name`, says as an exercise: { faults: "", title,
+  // text, source, cases, hidden } or { faults } (veldan-run's lines).
+  exercise(name, text) {
+    const bytes = new TextEncoder().encode(text);
+    return JSON.parse(this.withText(name, (namePointer) => this.taken(this.withBytes(bytes,
+        (pointer, size) => this.m._studio_exercise(namePointer, pointer, size)))));
+  }
+
+  // Grades as veldan-run --check does: `cases` is { name, file } (a File or Blob) or
+  // { name, text }; the submissions are `files`, each { name, file }, graded as a source
+  // or a program file by its name as veldan-run grades them; or `source`, { name, text }
+  // (a name ending in .vas); or `words`, the 100 boxes graded under `wordsName`. With
+  // `visibleOnly`, the hidden cases are left out (`hiddenLeftOut` tells how many).
+  // `progress(done, total)` is told as cases are done. Resolves to { faults } for a
+  // case file with faults, else { report, csv, messages, summary, hiddenLeftOut }.
+  async grade({ cases, files = [], source = null, words = null, wordsName = "boxes",
+                visibleOnly = false }, progress) {
     const m = this.m;
     const largest = this.largestFile;
+    const encoder = new TextEncoder();
     // Never more than the reader takes, and one byte over to tell a file too large.
     const read = async (blob) => {
       try {
@@ -102,14 +120,20 @@ class Studio {
         return null;  // a file the browser cannot read any more: as no program
       }
     };
+    const submissions = source ?
+        [{ name: source.name, bytes: encoder.encode(source.text) }] :
+        files.map(({ name, file }) => ({ name, file }));
     const handle = m._studio_grading_new();
     try {
-      const caseBytes = (await read(cases.file)) || new Uint8Array(0);
+      const caseBytes = cases.file ? (await read(cases.file)) || new Uint8Array(0) :
+                                     encoder.encode(cases.text);
+      const caseSize = cases.file ? cases.file.size : caseBytes.length;
       const faults = this.withText(cases.name, (name) => this.taken(this.withBytes(caseBytes,
           (pointer, length) => m._studio_grading_cases(handle, name, pointer, length,
-                                                       cases.file.size))));
+                                                       caseSize))));
       if (faults) return { faults };
-      const total = m._studio_grading_case_count(handle) * (words ? 1 : files.length);
+      const hiddenLeftOut = visibleOnly ? m._studio_grading_leave_out_hidden(handle) : 0;
+      const total = m._studio_grading_case_count(handle) * (words ? 1 : submissions.length);
       let done = 0;
       let toldAt = 0;
       m.caseDone = () => {
@@ -125,10 +149,12 @@ class Studio {
         this.withText(wordsName, (name) => this.withWords(words, (pointer) =>
             m._studio_grading_words(handle, name, pointer)));
       } else {
-        for (const { name, file } of files) {
-          const bytes = (await read(file)) || new Uint8Array(0);
-          this.withText(name, (namePointer) => this.withBytes(bytes, (pointer, length) =>
-              m._studio_grading_file(handle, namePointer, pointer, length, file.size)));
+        for (const submission of submissions) {
+          const bytes = submission.bytes || (await read(submission.file)) || new Uint8Array(0);
+          const size = submission.bytes ? bytes.length : submission.file.size;
+          this.withText(submission.name, (namePointer) => this.withBytes(bytes,
+              (pointer, length) => m._studio_grading_file(handle, namePointer, pointer, length,
+                                                          size)));
         }
       }
       progress(done, total);
@@ -137,6 +163,7 @@ class Studio {
         csv: this.taken(m._studio_grading_report(handle, kFormats.csv)),
         messages: this.taken(m._studio_grading_messages(handle)),
         summary: this.taken(m._studio_grading_summary(handle)),
+        hiddenLeftOut,
       };
     } finally {
       m.caseDone = null;
@@ -150,6 +177,8 @@ const operations = {
   listing: async ({ words }) => (await studio()).listing(words),
   programText: async ({ words }) => (await studio()).programText(words),
   grade: async (args, progress) => (await studio()).grade(args, progress),
+  instructions: async () => (await studio()).instructions(),
+  exercise: async ({ name, text }) => (await studio()).exercise(name, text),
   pack: async ({ kind, text, base }) => packProgram(kind, text, base),
   // A fragment with the program file of the 100 words.
   packWords: async ({ words, base }) =>

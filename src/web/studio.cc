@@ -6,6 +6,7 @@
 #include "assembler/disassembler.h"
 #include "base/shown_text.h"
 #include "files/program_disk.h"
+#include "machine/instruction_set.h"
 #include "runner/program_run.h"
 
 namespace veldan {
@@ -50,6 +51,52 @@ std::string AssemblyJson(std::string_view source) {
   return json + "]}";
 }
 
+std::string InstructionsJson() {
+  std::string json = "[";
+  for (const Instruction& instruction : kInstructions) {
+    std::string code;
+    std::string operand;
+    std::string example(instruction.mnemonic);
+    switch (instruction.operand) {
+      case OperandKind::kNone:
+        code = Number(instruction.word);
+        break;
+      case OperandKind::kValue:
+        code = Number(instruction.word) + " n";
+        operand = "#n";
+        example += " #5";
+        break;
+      case OperandKind::kBox:
+        code = Number(instruction.word / 100) + "AA";
+        operand = "AA";
+        example += " 20";
+        break;
+    }
+    if (json.size() > 1) json += ", ";
+    json += "{\"code\": " + JsonString(code) +
+            ", \"mnemonic\": " + JsonString(instruction.mnemonic) +
+            ", \"operand\": " + JsonString(operand) +
+            ", \"does\": " + JsonString(instruction.does) +
+            ", \"example\": " + JsonString(example) + "}";
+  }
+  return json + "]";
+}
+
+std::string ExerciseJson(std::string_view name, std::string_view bytes) {
+  Exercise exercise;
+  const std::vector<Diagnostic> faults = ParseExercise(bytes, exercise);
+  if (!faults.empty()) {
+    return "{\"faults\": " + JsonString(CaseFileFaultText(name, faults)) + "}";
+  }
+  long long hidden = 0;
+  for (const GradingCase& c : exercise.cases) hidden += c.hidden ? 1 : 0;
+  return "{\"faults\": \"\", \"title\": " + JsonString(exercise.about.title) +
+         ", \"text\": " + JsonString(exercise.about.text) +
+         ", \"source\": " + JsonString(exercise.about.source) +
+         ", \"cases\": " + Number(static_cast<long long>(exercise.cases.size())) +
+         ", \"hidden\": " + Number(hidden) + "}";
+}
+
 std::string ListingJson(const ProgramWords& words) {
   const Disassembly disassembly = Disassemble(words);
   if (disassembly.errors.empty()) {
@@ -73,6 +120,10 @@ std::string PageGrading::ReadCases(std::string name, std::string_view bytes, std
   return CaseFileFaultText(case_file_, ParseCaseFile(bytes, cases_));
 }
 
+std::size_t PageGrading::LeaveOutHidden() {
+  return std::erase_if(cases_, [](const GradingCase& c) { return c.hidden; });
+}
+
 void PageGrading::GradeFile(std::string name, std::string_view bytes, std::uint64_t size,
                             const CaseDone& case_done) {
   if (CheckFileSize(size) != FileError::kNone) {
@@ -80,7 +131,7 @@ void PageGrading::GradeFile(std::string name, std::string_view bytes, std::uint6
     return;
   }
   files_.push_back(
-      GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps, nullptr, case_done));
+      GradeSubmission(std::move(name), bytes, cases_, kDefaultMaxSteps, nullptr, case_done));
 }
 
 void PageGrading::GradeWords(std::string name, const ProgramWords& words,

@@ -25,13 +25,27 @@ namespace veldan {
 // Lines count from 1, and columns count bytes of the line from 1, as the assembler does.
 std::string AssemblyJson(std::string_view source);
 
+// The machine's 18 instructions, from the table the assembler and the disassembler use,
+// as JSON: [{"code": "1AA", "mnemonic": "INP", "operand": "AA", "does": "input a number
+// into box AA", "example": "INP 20"}, ...], in the table's order. `code` is the word as
+// typed into a box ("3 n" for an instruction whose value is in the next box), `operand`
+// what follows the mnemonic in a source ("", "#n" or "AA"), and `example` a statement
+// that the assembler takes.
+std::string InstructionsJson();
+
 // The listing of `words` (veldan-asm -d) as JSON: {"listing": "...", "messages": []}, or
 // {"messages": [{"text": "box 17 holds 10000, outside -999..9999"}, ...]} for boxes that
 // no statement can write.
 std::string ListingJson(const ProgramWords& words);
 
+// What the case file `bytes` says as an exercise, as JSON: {"faults": "", "title": ...,
+// "text": ..., "source": ..., "cases": N, "hidden": H}, with N the cases and H the
+// hidden ones among them; or {"faults": "FILE:LINE: ...\n..."} (CaseFileFaultText, under
+// the name `name`) for a file with faults.
+std::string ExerciseJson(std::string_view name, std::string_view bytes);
+
 // Grading as veldan-run --check CASES FILE... does it: the case file first, then each
-// program in turn (one call each, so that the page can show its progress), then the
+// submission in turn (one call each, so that the page can show its progress), then the
 // report.
 class PageGrading {
  public:
@@ -45,9 +59,15 @@ class PageGrading {
   // How many cases the case file holds.
   std::size_t case_count() const { return cases_.size(); }
 
-  // REQUIRES: ReadCases found no fault. Grades the program file `name` of `size` bytes,
-  // its `bytes` as read; or, with GradeWords, the program `words` under the name `name`.
-  // `case_done` is told of each case as it is done.
+  // Leaves out the hidden cases, for a student who checks a program against the cases
+  // that are not hidden; returns how many were left out.
+  std::size_t LeaveOutHidden();
+
+  // REQUIRES: ReadCases found no fault. Grades the submission `name` of `size` bytes, its
+  // `bytes` as read, as veldan-run grades a file of that name (GradeSubmission): an
+  // assembler source when the name ends in .vas, else a program file; or, with
+  // GradeWords, the program `words` under the name `name`. `case_done` is told of each
+  // case as it is done. A file over the size limit is not graded, "File too large".
   void GradeFile(std::string name, std::string_view bytes, std::uint64_t size,
                  const CaseDone& case_done = {});
   void GradeWords(std::string name, const ProgramWords& words, const CaseDone& case_done = {});

@@ -60,6 +60,15 @@ EMSCRIPTEN_KEEPALIVE char* studio_program_text(const std::int16_t* words) {
   return Handed(veldan::ProgramText(Words(words)));
 }
 
+// The machine's instructions, as the page's table lists them (InstructionsJson).
+EMSCRIPTEN_KEEPALIVE char* studio_instructions() { return Handed(veldan::InstructionsJson()); }
+
+// What the case file `name`, whose `size` bytes are at `bytes`, says as an exercise
+// (ExerciseJson).
+EMSCRIPTEN_KEEPALIVE char* studio_exercise(const char* name, const char* bytes, int size) {
+  return Handed(veldan::ExerciseJson(name, Bytes(bytes, size)));
+}
+
 // The most bytes of a file that veldan-run reads.
 EMSCRIPTEN_KEEPALIVE double studio_largest_file() {
   return static_cast<double>(veldan::kMaxProgramFileBytes);
@@ -77,6 +86,11 @@ EMSCRIPTEN_KEEPALIVE char* studio_grading_cases(veldan::PageGrading* grading, co
 
 EMSCRIPTEN_KEEPALIVE int studio_grading_case_count(veldan::PageGrading* grading) {
   return static_cast<int>(grading->case_count());
+}
+
+// Leaves out the hidden cases; how many were left out.
+EMSCRIPTEN_KEEPALIVE int studio_grading_leave_out_hidden(veldan::PageGrading* grading) {
+  return static_cast<int>(grading->LeaveOutHidden());
 }
 
 EMSCRIPTEN_KEEPALIVE void studio_grading_file(veldan::PageGrading* grading, const char* name,

@@ -1,6 +1,6 @@
 // The grading library for a course: the case directives for feedback (read-all, hint,
-// hidden), what a verbose report shows, and names kept apart in the formats that other
-// programs read.
+// hidden), exercises (a title, a text and a starting source before the cases), what a
+// verbose report shows, and names kept apart in the formats that other programs read.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -115,6 +115,87 @@ TEST(CourseCases, VerboseShowsTheFirstFiftyOfEachAndHowManyInAll) {
             std::string::npos)
       << report;
   EXPECT_NE(report.find("c.OBJ:   expected output: none\n"), std::string::npos) << report;
+}
+
+// ---- Exercises -----------------------------------------------------------------------------
+
+TEST(Exercises, TitleTextAndSourceComeBeforeTheCasesAndBlocksAreTakenAsTheyAre) {
+  const std::string file =
+      "# week 3\n"
+      "title Sum until zero   # the title\n"
+      "text <<END\n"
+      "Read numbers until a 0, then output their sum.\n"
+      "\n"
+      "  Use LDA #0 first; # is no comment here.\n"
+      "END\n"
+      "source <<GO-ON\r\n"
+      "; start here\r\n"
+      "loop:   INP n\r\n"
+      "END\r\n"
+      "  GO-ON  \r\n"
+      "case a lone zero\ninput 0\noutput 0\n"
+      "case hidden one\ninput 2 0\noutput 2\nhidden\n";
+  Exercise exercise;
+  ASSERT_TRUE(ParseExercise(file, exercise).empty());
+  EXPECT_EQ(exercise.about.title, "Sum until zero");
+  EXPECT_EQ(exercise.about.text,
+            "Read numbers until a 0, then output their sum.\n\n  Use LDA #0 first; # is no "
+            "comment here.");
+  EXPECT_EQ(exercise.about.source, "; start here\nloop:   INP n\nEND\n");
+  ASSERT_EQ(exercise.cases.size(), 2u);
+  EXPECT_EQ(exercise.cases[0].line, 13);
+  EXPECT_TRUE(exercise.cases[1].hidden);
+
+  // The same file is a case file as any other: its cases and nothing else.
+  std::vector<GradingCase> cases;
+  ASSERT_TRUE(ParseCaseFile(file, cases).empty());
+  EXPECT_EQ(cases.size(), 2u);
+
+  // Written back (a block's mark chosen apart from its lines), it reads the same.
+  Exercise again;
+  const std::string written = ExerciseFileText(exercise);
+  ASSERT_TRUE(ParseExercise(written, again).empty()) << written;
+  EXPECT_EQ(again.about, exercise.about) << written;
+  ASSERT_EQ(again.cases.size(), 2u);
+  EXPECT_TRUE(again.cases[1].SameAs(exercise.cases[1]));
+
+  // One-line forms; a plain case file has no exercise.
+  Exercise short_form;
+  ASSERT_TRUE(ParseExercise("text Add two numbers.\nsource INP 9\ncase a\n", short_form).empty());
+  EXPECT_EQ(short_form.about, (ExerciseText{"", "Add two numbers.", "INP 9\n"}));
+  Exercise plain;
+  ASSERT_TRUE(ParseExercise(kSumCases3, plain).empty());
+  EXPECT_TRUE(plain.about.empty());
+}
+
+TEST(Exercises, FaultsOfTheExercisesPartsHaveTheirLines) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"title\ncase a\n", {"1: title without a text"}},
+      {"title A\ntitle B\ncase a\n", {"2: a second title"}},
+      {"text\ncase a\n", {"1: text takes a line, or <<WORD and the lines up to WORD"}},
+      {"case a\ntitle A\n", {"2: title belongs before the first case"}},
+      // A block after a case is read through, so that its lines are no directives.
+      {"case a\nsource <<END\nfoo\nEND\ninput x\n",
+       {"2: source belongs before the first case", "5: 'x' is not a number"}},
+      {"text <<\ncase a\n", {"1: text <<: a word of letters, digits, _ or - follows <<"}},
+      {"text <<E N D\ncase a\n", {"1: text <<: a word of letters, digits, _ or - follows <<"}},
+      {"text <<END\ncase a\n", {"1: no line 'END' ends the text begun here"}},
+      {"source <<END\nINP 9\rOUT 9\nEND\ncase a\n",
+       {"2: a CR inside the line; lines end in LF or CR LF"}},
+      {"text <<END\nEND\ntext two\ncase a\n", {"3: a second text"}},
+  };
+  for (const Case& c : cases) {
+    Exercise exercise;
+    std::vector<std::string> faults;
+    for (const Diagnostic& fault : ParseExercise(c.text, exercise)) {
+      faults.push_back(std::to_string(fault.line) + ": " + fault.message);
+    }
+    EXPECT_EQ(faults, c.faults) << c.text;
+  }
 }
 
 // ---- Names in the formats that programs read ---------------------------------------------

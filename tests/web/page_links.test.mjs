@@ -6,8 +6,8 @@ import { describe, test } from "node:test";
 import zlib from "node:zlib";
 
 import {
-  LinkError, base64url, fromBase64url, inflateCapped, kLargestShared, kLinkPrefix,
-  kLongestAddress, packProgram, unpackProgram,
+  LinkError, base64url, fromBase64url, inflateCapped, kExercisePrefix, kLargestShared,
+  kLinkPrefix, kLongestAddress, packProgram, unpackProgram,
 } from "../../src/web/page_links.js";
 
 const reasonOf = async (promise) => {
@@ -21,13 +21,20 @@ const reasonOf = async (promise) => {
 };
 
 describe("share links", () => {
-  test("a source and a program file come back as they went, any character included",
-       async () => {
+  test("a source, a program file and an exercise come back as they went, any character " +
+       "included", async () => {
     for (const [kind, text] of [["s", "; café ü €\n  INP n\n  HLT\nn: DAT 0\n"],
-                                ["w", "   7\r\n".repeat(100)], ["s", ""]]) {
+                                ["w", "   7\r\n".repeat(100)], ["s", ""],
+                                ["x", "title Sum\ncase a\ninput 1\nhidden\n"]]) {
       const fragment = await packProgram(kind, text);
-      assert.match(fragment, /^#p=[A-Za-z0-9_-]*$/);
+      assert.match(fragment, kind === "x" ? /^#x=[A-Za-z0-9_-]*$/ : /^#p=[A-Za-z0-9_-]*$/);
       assert.deepEqual(await unpackProgram(fragment), { kind, text });
+    }
+    // An exercise's prefix holds an exercise only, a program's a program only.
+    const exercise = await packProgram("x", "case a\n");
+    const source = await packProgram("s", "HLT\n");
+    for (const crossed of [kLinkPrefix + exercise.slice(3), kExercisePrefix + source.slice(3)]) {
+      assert.equal((await reasonOf(unpackProgram(crossed))).reason, "unreadable", crossed);
     }
   });
 
