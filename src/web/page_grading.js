@@ -1,6 +1,8 @@
-// The grade panel: a case file and program files (or the boxes as they are now) graded by
+// The grade panel: a case file (or the cases of an example, as text) and program files and
+// sources (or the source in the editor, or the boxes as they are now) graded by
 // veldan-run's own grading library, with the very report that veldan-run --check prints
-// for them, and its CSV to download. The grading runs in a worker of its own (a Tools of
+// for them, hidden cases shown as that report shows them to a teacher, and its CSV to
+// download. The grading runs in a worker of its own (a Tools of
 // page_tools.js), case by case with its progress shown (`#grade-progress`), so that the
 // page answers at once meanwhile; Cancel (`#grade-cancel`) ends it at once, however long
 // a case runs. The files are graded in name order, as a folder is.
@@ -20,13 +22,19 @@ function byBytes(a, b) {
 }
 
 export class GradePanel {
-  // `page`: { state (PageState), boxes(), tell(text) } (page.js).
+  // `page`: { state (PageState), boxes(), source() ({ name, text } of the editor),
+  // tell(text) } (page.js).
   constructor(page) {
     this.page = page;
     this.tools = new Tools();
     this.cases = document.getElementById("grade-cases");
+    this.casesFromFile = document.getElementById("grade-cases-from-file");
+    this.casesFromText = document.getElementById("grade-cases-from-text");
+    this.casesGiven = document.getElementById("grade-cases-given");
+    this.casesText = null;  // { name, text }: cases given as text (an example's)
     this.programs = document.getElementById("grade-programs");
     this.fromFiles = document.getElementById("grade-from-files");
+    this.fromSource = document.getElementById("grade-from-source");
     this.fromBoxes = document.getElementById("grade-from-boxes");
     this.button = document.getElementById("grade");
     this.cancelButton = document.getElementById("grade-cancel");
@@ -38,6 +46,7 @@ export class GradePanel {
     this.csv = null;  // { name, text } of the last grading
     this.running = false;
     this.programs.addEventListener("change", () => { this.fromFiles.checked = true; });
+    this.cases.addEventListener("change", () => { this.casesFromFile.checked = true; });
     this.button.addEventListener("click", () => this.grade());
     this.cancelButton.addEventListener("click", () => this.cancel());
     this.csvButton.addEventListener("click", () => this.download());
@@ -52,23 +61,39 @@ export class GradePanel {
     this.page.state.dispatch({ type: "work-progress", done, total });
   }
 
+  // Offers the cases `text` (named `name`, an example's) to grade against, chosen.
+  useCases(name, text) {
+    this.casesText = { name, text };
+    document.getElementById("grade-cases-name").textContent = `the cases of ${name}`;
+    document.getElementById("grade-cases-text").textContent = text;
+    this.casesGiven.hidden = false;
+    this.casesFromText.checked = true;
+  }
+
+  // Chooses the source in the editor as what is graded.
+  gradeSource() {
+    this.fromSource.checked = true;
+  }
+
   async grade() {
     if (this.running) return;
-    const caseFile = this.cases.files[0];
-    if (!caseFile) {
+    const caseFile = this.casesFromText.checked && this.casesText ? null : this.cases.files[0];
+    if (!caseFile && !(this.casesFromText.checked && this.casesText)) {
       this.page.tell("Grade: choose a case file first.");
       this.cases.focus();
       return;
     }
+    const cases = caseFile ? { name: caseFile.name, file: caseFile } : this.casesText;
     const files = Array.from(this.programs.files).sort((a, b) => byBytes(a.name, b.name));
     const boxes = this.fromBoxes.checked ? this.page.boxes() : null;
+    const source = this.fromSource.checked ? this.page.source() : null;
     if (this.fromBoxes.checked && !boxes) {
       this.page.tell("Grade: the simulator has not started yet.");
       return;
     }
-    if (!this.fromBoxes.checked && files.length === 0) {
-      this.page.tell("Grade: choose one or more program files, or grade the boxes as they " +
-                     "are now.");
+    if (this.fromFiles.checked && files.length === 0) {
+      this.page.tell("Grade: choose one or more program files or sources, or grade the " +
+                     "source in the editor or the boxes as they are now.");
       this.programs.focus();
       return;
     }
@@ -83,11 +108,13 @@ export class GradePanel {
     this.notes.textContent = "";
     this.csv = null;
     this.csvButton.disabled = true;
-    this.page.tell(`Grading against ${caseFile.name}: Cancel ends it.`);
-    const job = { cases: { name: caseFile.name, file: caseFile } };
+    this.page.tell(`Grading against ${cases.name}: Cancel ends it.`);
+    const job = { cases };
     if (boxes) {
       job.words = boxes;
       job.wordsName = kBoxesName;
+    } else if (source) {
+      job.source = source;
     } else {
       job.files = files.map((file) => ({ name: file.name, file }));
     }
@@ -95,16 +122,16 @@ export class GradePanel {
       const graded = await this.tools.grade(job, (done, total) => this.showProgress(done, total));
       if (graded.faults) {
         this.report.textContent = graded.faults;
-        this.page.tell(`Not graded: the case file ${caseFile.name} has faults, listed in the ` +
+        this.page.tell(`Not graded: the case file ${cases.name} has faults, listed in the ` +
                        "report.");
         return;
       }
       this.report.textContent = graded.report;
       this.notes.textContent = graded.messages;
-      const stem = caseFile.name.replace(/\.[^.]*$/, "") || "grades";
+      const stem = cases.name.replace(/\.[^.]*$/, "") || "grades";
       this.csv = { name: `${stem}-grades.csv`, text: graded.csv };
       this.csvButton.disabled = false;
-      this.page.tell(`Graded against ${caseFile.name}: ${graded.summary}.`);
+      this.page.tell(`Graded against ${cases.name}: ${graded.summary}.`);
     } catch (error) {
       if (error instanceof Cancelled) {
         this.report.textContent = "Grading cancelled.";

@@ -15,6 +15,9 @@
 //   source     the source in the editor: its record's id, name and revision, whether
 //              the last change is kept, a change made in another tab
 //   work       a grading on its way (kind "Grade"), with its cases done of all
+//   exercise   the exercise open beside the editor (page_exercise.js), or null: its key
+//              (the site's name, or its title), file name, title, text, the case file's
+//              text, and how many cases it has and how many of them are hidden
 
 // What the simulator waits for when it waits for a key (command/session_host.h).
 export const Awaited = Object.freeze({
@@ -37,6 +40,7 @@ export function initialState() {
     boxes: { baseline: null, handed: null },
     source: { id: null, name: "", rev: 0, kept: true, conflict: null },
     work: { kind: null, done: 0, total: 0 },
+    exercise: null,
   };
 }
 
@@ -92,6 +96,10 @@ export function reduce(state, action) {
       return { ...state, work: { ...state.work, done: action.done, total: action.total } };
     case "work-ended":
       return { ...state, work: { kind: null, done: 0, total: 0 } };
+    case "exercise-opened":
+      return { ...state, exercise: { ...action.exercise } };
+    case "exercise-closed":
+      return state.exercise === null ? state : { ...state, exercise: null };
     default:
       throw new Error(`no such action: ${action.type}`);
   }

@@ -547,10 +547,30 @@ export class Studio {
       this.page.tell("The 100 boxes of the address are in the simulator.");
       return;
     }
-    const same = (await this.sources.list()).find((record) => record.text === program.text);
+    await this.openText(program.text, "Shared program");
+  }
+
+  // Opens `text` (a link's source, an example) as the source that already holds the same
+  // text, or else as a source of its own named by `origin`, and assembles it into the
+  // boxes.
+  async openText(text, origin) {
+    const same = (await this.sources.list()).find((record) => record.text === text);
     if (same) await this.open(same.id);
-    else await this.openNew(program.text, { origin: "Shared program" });
+    else await this.openNew(text, { origin });
     await this.page.started;
     await this.assemble(false);
+  }
+
+  // Opens the source kept for `origin` (an exercise's), which holds what the student
+  // wrote for it; or, the first time, a new source holding `text` (its starting source),
+  // named `name`. Resolves to whether it is new.
+  async openFor(origin, text, name) {
+    const kept = (await this.sources.list()).find((record) => record.origin === origin);
+    if (kept) {
+      if (kept.id !== this.state.state.source.id) await this.open(kept.id);
+      return false;
+    }
+    await this.openNew(text, { origin, name });
+    return true;
   }
 }
