@@ -22,6 +22,7 @@ void Zap(Simulator& sim) {
   for (int n = 0; n < kBoxCount; ++n) StoreBox(sim, n, 0);
   SetPC(sim, 0);
   SetSP(sim, 99);
+  if (sim.Host != nullptr) sim.Host->Zapped();
 }
 
 // Tells the host, if any, how the command `command` that ran the machine ended.
@@ -93,7 +94,7 @@ void DispatchKey(Simulator& sim) {
     EndProgram(ProgramEnd::Reason::kExit);
   } else if ((c >= '0' && c <= '9') || c == '-') {
     TellAwaited(sim, Awaited::kBoxNumber);
-    Word v = ReadNumber(sim.console, key, sim.machine.PC);
+    Word v = ReadNumber(sim.console, key, sim.machine.PC, TypedTeller(sim));
     sim.machine.Memory[static_cast<std::size_t>(sim.machine.PC)] = v;
   } else if (c == 'Z') {
     Zap(sim);

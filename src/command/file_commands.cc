@@ -40,7 +40,7 @@ std::string AskFileName(Simulator& sim) {
   ClearFileMessage(sim);
   TellAwaited(sim, Awaited::kFileNumber);
   ShowInputLabel(sim.console, "file#>", true);
-  Word n = ReadNumber(sim.console, sim.PendingKey, InputField);
+  Word n = ReadNumber(sim.console, sim.PendingKey, InputField, TypedTeller(sim));
   ShowInputLabel(sim.console, "input>", false);
   if (!IsEnter(sim.PendingKey) || n < kFirstFileNumber) return "";
   return ProgramFileName(n);

@@ -10,7 +10,7 @@ namespace veldan {
 bool ReadInput(Simulator& sim, Word& v) {
   TellAwaited(sim, Awaited::kInput);
   ShowInputLabel(sim.console, "input>", true);
-  v = ReadNumber(sim.console, sim.PendingKey, InputField);
+  v = ReadNumber(sim.console, sim.PendingKey, InputField, TypedTeller(sim));
   ShowInputLabel(sim.console, "input>", false);
   if (!IsEnter(sim.PendingKey)) return false;
   sim.PendingKey.clear();

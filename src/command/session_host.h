@@ -2,6 +2,8 @@
 // screen) is told as the command loop goes, and how it hands the loop work of its own.
 //
 //   Awaiting(what)    before each wait for a key: what the key is for
+//   Typed(text)       after each key that changed a number being typed: what it shows
+//   Zapped()          after Zap: every box 0, PC 0, an empty stack
 //   Stopped(report)   after each Run, Continue or One step: how the machine stopped
 //   TakeRequest()     between two commands, after the host's key source has returned
 //                     kHostRequestKey: the host's request, carried out as a command
@@ -57,6 +59,11 @@ class SessionHost {
  public:
   virtual ~SessionHost() = default;
   virtual void Awaiting(Awaited what) = 0;
+  // The characters of the number being typed (into the box under the marker, at input>
+  // or at file#>), as they stand after a key that changed them: "5", "-", "" after
+  // Backspace took the last one back.
+  virtual void Typed(std::string_view text) = 0;
+  virtual void Zapped() = 0;
   virtual void Stopped(const RunReport& report) = 0;
   // The request that kHostRequestKey announced, or none (it was withdrawn meanwhile).
   virtual std::optional<HostRequest> TakeRequest() = 0;

@@ -4,7 +4,9 @@
 // reference.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/types.h"
 #include "command/io_log.h"
@@ -43,6 +45,13 @@ struct Simulator {
 // Tells the host, if any, what the next waits for a key are for.
 inline void TellAwaited(Simulator& sim, Awaited what) {
   if (sim.Host != nullptr) sim.Host->Awaiting(what);
+}
+
+// What tells the host, if any, of each change to a number being typed (ReadNumber's
+// `typed`); empty when there is no host.
+inline std::function<void(std::string_view)> TypedTeller(Simulator& sim) {
+  if (sim.Host == nullptr) return {};
+  return [host = sim.Host](std::string_view text) { host->Typed(text); };
 }
 
 }  // namespace veldan

@@ -38,9 +38,12 @@ struct Buffer {
 
 }  // namespace
 
-Word ReadNumber(Console& console, Key& key, int n) {
+Word ReadNumber(Console& console, Key& key, int n, const TypedText& typed) {
   BlankField(console, n);
   Buffer buffer;
+  const auto tell = [&] {
+    if (typed) typed(buffer.text());
+  };
 
   for (;;) {
     if (key.empty()) {
@@ -49,6 +52,7 @@ Word ReadNumber(Console& console, Key& key, int n) {
       if (buffer.count < kMaxChars) {
         console.PrintText(key);
         buffer.chars[buffer.count++] = key[0];
+        tell();
       } else {
         console.Beep();
       }
@@ -58,6 +62,7 @@ Word ReadNumber(Console& console, Key& key, int n) {
         --buffer.count;
         BlankField(console, n);
         console.PrintText(buffer.text());
+        tell();
       }
       key.clear();
     } else if (key == "-") {
@@ -65,6 +70,7 @@ Word ReadNumber(Console& console, Key& key, int n) {
       buffer.chars[0] = '-';
       buffer.count = 1;
       console.PrintText("-");
+      tell();
       key = console.WaitKey();
     } else {
       break;

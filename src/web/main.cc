@@ -21,6 +21,8 @@
 extern "C" {
 // Where the boxes of the simulator now starting are, for the page's recovery copy.
 void veldan_page_boxes(const std::int16_t* memory);
+// Where its registers PC, AC and SP are (ints), for the page to read between commands.
+void veldan_page_registers(const int* pc, const int* ac, const int* sp);
 // The program has ended (a PageEnd; for a fatal error `message` is its line); suspends it
 // until the page starts it again.
 void veldan_page_ended(int how, const char* message);
@@ -52,6 +54,7 @@ void RunPage(bool help) {
   sim.Io = &terminal.io_log();
   sim.Host = &terminal;
   veldan_page_boxes(sim.machine.Memory.data());
+  veldan_page_registers(&sim.machine.PC, &sim.machine.AC, &sim.machine.SP);
   if (help) {
     for (std::string_view line : HelpText) sim.console.PrintLine(line);
     sim.console.Present();

@@ -8,6 +8,15 @@ mergeInto(LibraryManager.library, {
   veldan_page_boxes: function (memory) {
     Module.page.boxesAt(memory);
   },
+  veldan_page_registers: function (pc, ac, sp) {
+    Module.page.registersAt(pc, ac, sp);
+  },
+  veldan_page_typed: function (awaited, text) {
+    Module.page.typed(awaited, UTF8ToString(text));
+  },
+  veldan_page_zapped: function () {
+    Module.page.zapped();
+  },
   veldan_page_draw_row: function (row, text, reverse) {
     Module.page.drawRow(row, UTF8ToString(text), UTF8ToString(reverse));
   },

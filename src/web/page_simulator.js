@@ -12,14 +12,15 @@ export const kFilesDirectory = "/veldan";
 
 export class Simulator {
   // `state` is the page's PageState; `view` draws and tells: { drawRow(row, text, reverse),
-  // moveCursor(row, column), bell(), started(), waiting(), turn(), stopped(report),
-  // ended() }; `files(fs)` makes the program files once the file system is there and
+  // moveCursor(row, column), bell(), started(), waiting(), turn(), typed(awaited, text),
+  // zapped(), stopped(report), ended() }; `files(fs)` makes the program files once the file system is there and
   // resolves when they are ready.
   constructor(state, view, files) {
     this.state = state;
     this.view = view;
     this.terminal = 0;     // the program's terminal, while the simulator runs
     this.boxesAt = 0;      // where its 100 boxes are (16-bit words)
+    this.registersAt = null;  // where PC, AC and SP are (ints)
     this.wakeUp = null;    // resumes the program waiting for an event
     this.restart = null;   // starts the program again after its end
     this.beforeResume = (resume) => resume();  // the files brought up to date first
@@ -33,6 +34,15 @@ export class Simulator {
     if (!this.boxesAt) return null;
     const start = this.boxesAt >> 1;
     return Array.from(this.module.HEAP16.subarray(start, start + kBoxes));
+  }
+
+  // PC, AC and SP as they stand ({ pc, ac, sp }), or null before the simulator has
+  // started.
+  registers() {
+    if (!this.registersAt || !this.boxesAt) return null;
+    const heap = this.module.HEAP32;
+    const [pc, ac, sp] = this.registersAt;
+    return { pc: heap[pc >> 2], ac: heap[ac >> 2], sp: heap[sp >> 2] };
   }
 
   // Calls `use` with a copy of `text` in the program's memory. The program's functions
@@ -211,6 +221,11 @@ export class Simulator {
         boxesAt(pointer) {
           simulator.boxesAt = pointer;
         },
+        registersAt(pc, ac, sp) {
+          simulator.registersAt = [pc, ac, sp];
+        },
+        typed: (awaited, text) => view.typed(awaited, text),
+        zapped: () => view.zapped(),
         drawRow: (row, text, reverse) => view.drawRow(row, text, reverse),
         moveCursor: (row, column) => view.moveCursor(row, column),
         bell: () => view.bell(),

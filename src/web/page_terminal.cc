@@ -1,6 +1,7 @@
 #include "web/page_terminal.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "base/program_end.h"
@@ -19,6 +20,10 @@ void veldan_page_wait(int awaited, int prompt);
 // A command that ran the machine has stopped (RunReport): `stop` a Stop, `by_key` 1 when
 // a key stopped the run; `steps` exact to 2^53.
 void veldan_page_stopped(int command, int stop, int by_key, double steps, int pc, int ac);
+// A number being typed shows `text` (NUL-terminated); `awaited` tells where: an Awaited.
+void veldan_page_typed(int awaited, const char* text);
+// Zap has made every box 0.
+void veldan_page_zapped();
 // Suspend the program for one turn of the browser.
 void veldan_page_yield();
 // Whether the user has pressed a key or clicked since the program's turn began (1), so
@@ -128,6 +133,13 @@ void PageTerminal::Stopped(const RunReport& report) {
   veldan_page_stopped(report.command, static_cast<int>(report.stop), report.by_key ? 1 : 0,
                       static_cast<double>(report.steps), report.pc, report.ac);
 }
+
+void PageTerminal::Typed(std::string_view text) {
+  const std::string shown(text);
+  veldan_page_typed(static_cast<int>(awaited_), shown.c_str());
+}
+
+void PageTerminal::Zapped() { veldan_page_zapped(); }
 
 std::optional<HostRequest> PageTerminal::TakeRequest() {
   if (!boxes_) return std::nullopt;

@@ -57,6 +57,10 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
     awaited_ = what;
     ++prompts_;
   }
+  // Passed on to the page at once (veldan_page_typed, veldan_page_zapped), so that a
+  // screen reader hears them.
+  void Typed(std::string_view text) override;
+  void Zapped() override;
   void Stopped(const RunReport& report) override;
   // The boxes the page asked for, once: the loop's request between two commands.
   std::optional<HostRequest> TakeRequest() override;

@@ -19,6 +19,8 @@ namespace {
 class RecordingHost final : public SessionHost {
  public:
   void Awaiting(Awaited what) override { awaited.push_back(what); }
+  void Typed(std::string_view text) override { typed.emplace_back(text); }
+  void Zapped() override { ++zaps; }
   void Stopped(const RunReport& report) override { stops.push_back(report); }
   std::optional<HostRequest> TakeRequest() override {
     std::optional<HostRequest> request = boxes;
@@ -27,6 +29,8 @@ class RecordingHost final : public SessionHost {
   }
 
   std::vector<Awaited> awaited;
+  std::vector<std::string> typed;
+  int zaps = 0;
   std::vector<RunReport> stops;
   std::optional<HostRequest> boxes;
 };
@@ -62,6 +66,18 @@ TEST_F(SessionHostTest, EachWaitIsToldWhatItIsFor) {
                               Awaited::kCommand,     // L
                               Awaited::kFileNumber,  // 1 2 x
                               Awaited::kCommand}));  // the script has run out
+}
+
+TEST_F(SessionHostTest, EachKeyThatChangesANumberBeingTypedAndEachZapIsTold) {
+  // A box: 5, 50, 5 after Backspace, then "-" afresh and -7; the program then waits at
+  // input> (00: INP 05) for 3; a Zap; a file number at file#>, cancelled by x.
+  h.keys.Type("50\b-7\rZ105\rR3\rZ");
+  h.keys.Add("L", 5);
+  h.keys.Type("12x");
+  EXPECT_EQ(Drive(), std::nullopt);
+  EXPECT_EQ(host.typed, (std::vector<std::string>{"5", "50", "5", "-", "-7", "1", "10", "105",
+                                                  "3", "1", "12"}));
+  EXPECT_EQ(host.zaps, 2);
 }
 
 TEST_F(SessionHostTest, EveryRunStepAndContinueReportsItsStop) {
