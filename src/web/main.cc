@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/program_end.h"
 #include "command/help.h"
 #include "command/session.h"
+#include "command/startup.h"
 #include "files/program_disk.h"
 #include "web/page_files.h"
 #include "web/page_terminal.h"
@@ -147,6 +149,19 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_file_size_refusal(double size, char* messa
   const std::size_t shown = std::min(refusal.size(), static_cast<std::size_t>(message_size - 1));
   std::memcpy(message, refusal.data(), shown);
   message[shown] = '\0';
+}
+
+// The words of the command row (MenuItems), one a line, for what a screen reader hears.
+EMSCRIPTEN_KEEPALIVE const char* veldan_page_menu_items() {
+  static const std::string words = [] {
+    std::string text;
+    for (std::string_view item : veldan::MenuItems) {
+      text += item;
+      text += '\n';
+    }
+    return text;
+  }();
+  return words.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int veldan_page_program_number(const char* name) {

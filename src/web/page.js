@@ -4,8 +4,11 @@
 // knows, in one state (page_state.js), and each part of the page follows the state:
 // the screen and its keys, Break, the program files, the recovery copy of the boxes,
 // what a screen reader hears, the end of the program with a way to start again, and
-// the studio beside the screen (page_studio.js, its sources, the transcript, grading),
-// whose work runs in a worker (page_tools.js). docs/page-protocol.md has the calls.
+// the studio beside the screen (page_studio.js, its sources, the transcript, grading, the
+// examples, an exercise, the table of instructions), whose work runs in a worker
+// (page_tools.js); and, around it all, the themes, the layouts of small screens
+// (page_layout.js) and the service worker that keeps the page for use offline
+// (page_offline.js). docs/page-protocol.md has the calls.
 //
 // The screen element tells how the program stands, for people and tests alike:
 //   data-state    loading, running, waiting (for a key), ended
@@ -17,9 +20,15 @@
 //   data-bells    how often the bell rang
 
 import { ask, showKeys } from "./page_dialogs.js";
+import { ExamplesMenu } from "./page_examples.js";
+import { ExercisePanel } from "./page_exercise.js";
 import { FilePanel } from "./page_files_panel.js";
 import { GradePanel } from "./page_grading.js";
+import { InstructionsPanel } from "./page_instructions.js";
 import { createKeypad } from "./page_keypad.js";
+import { Layout } from "./page_layout.js";
+import { startOffline } from "./page_offline.js";
+import { Reader } from "./page_reader.js";
 import { RecoveryCopy, copyTime } from "./page_recovery.js";
 import { Screen } from "./page_screen.js";
 import { Simulator, kFilesDirectory } from "./page_simulator.js";
@@ -28,8 +37,10 @@ import { Speech } from "./page_speech.js";
 import {
   Awaited, Ending, PageState, Stop, boxesAtRisk, startingState,
 } from "./page_state.js";
+import { fileNameFor } from "./page_sources.js";
 import { ProgramFiles, StorageFull } from "./page_storage.js";
 import { Studio } from "./page_studio.js";
+import { startThemes } from "./page_themes.js";
 import { Tools } from "./page_tools.js";
 import { Transcript } from "./page_transcript.js";
 
@@ -59,6 +70,7 @@ reference.hidden = !help;
 
 const screen = new Screen(screenElement);
 const speech = new Speech(document.getElementById("speech"));
+const stage = document.getElementById("stage");
 const recovery = new RecoveryCopy();
 let files = null;  // ProgramFiles, once the program's file system is there
 
@@ -207,6 +219,7 @@ const simulator = new Simulator(state, {
   started() {
     transcript.attach(simulator.ioLog);
     heard.series = -1;
+    reader.started(state.state.simulator.help);
     screenElement.focus();
     if (!state.state.simulator.help) offerRecovery();
     started();
@@ -222,8 +235,12 @@ const simulator = new Simulator(state, {
     }
     lastPrompt = prompt;
     settleLoad();
+    reader.waiting();
+    layout.waiting();
     recovery.note(simulator.boxes());
   },
+  typed: (awaited, text) => reader.typed(awaited, text),
+  zapped: () => reader.zapped(),
   turn() {
     screenElement.dataset.turns = String(Number(screenElement.dataset.turns) + 1);
     const now = performance.now();
@@ -240,11 +257,13 @@ const simulator = new Simulator(state, {
   stopped(report) {
     transcript.update();
     hearOutputs();
+    reader.stopped();
     say(stopText(report));
   },
   ended() {
     recovery.note(simulator.boxes());
     transcript.detach();
+    reader.ended();
     offered = null;
     const { how, message } = state.state.simulator.ending;
     const kEnds = {
@@ -271,6 +290,7 @@ const simulator = new Simulator(state, {
     }
   });
 });
+const reader = new Reader({ element: screenElement, screen, simulator, state, say });
 simulator.beforeResume = (resume) => {
   if (!files || files.isCurrent()) resume();
   else files.refresh().then(resume, resume);
@@ -412,8 +432,29 @@ const studio = new Studio({
   state, simulator, tools, tell, started: startedPromise, files: () => files,
 });
 new SourcesPanel(studio, state, tell);
-new GradePanel({ state, boxes: () => simulator.boxes(), tell });
+const grading = new GradePanel({
+  state, boxes: () => simulator.boxes(), tell,
+  source: () => ({ name: fileNameFor(state.state.source.name), text: studio.editor.text }),
+});
+const exercises = new ExercisePanel({
+  state, studio, tools, simulator, boxes: () => simulator.boxes(), tell,
+});
+new ExamplesMenu({ studio, grading, exercises, tools, tell });
+const instructions = new InstructionsPanel({ tools, tell });
+const layout = new Layout({ stage, element: screenElement, simulator, state,
+                            editor: () => studio.editor });
+startThemes(tell);
 
-// The sources, and a program shared in the page's address; then the simulator.
-studio.start();
+// The page's own news (it works offline, a new version is ready), under the screen and
+// for screen readers, apart from the status line of what the student did.
+const offlineNote = document.getElementById("offline-note");
+startOffline((text) => {
+  offlineNote.textContent = text;
+  offlineNote.hidden = false;
+  say(text);
+});
+
+// The sources, a program shared in the page's address and an exercise; then the
+// simulator.
+studio.start().then(() => exercises.start());
 simulator.start();

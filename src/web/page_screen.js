@@ -11,8 +11,11 @@ const isFrame = (ch) => ch >= "\u2500" && ch <= "\u257f";
 
 // The largest font that shows all 80 x 25 cells in the space inside the screen's parent, in
 // whole pixels, with rows of whole pixels: so every row starts on a pixel, and the lines
-// of the frame join. A row is a little lower than the box-drawing glyphs are high.
+// of the frame join. A row is a little lower than the box-drawing glyphs are high. Never
+// smaller than kLeastFont: where that does not fit (a phone held upright), the stage
+// scrolls sideways instead (page_layout.js).
 const kRowHeight = 1.1;  // in ems
+const kLeastFont = 10;   // in pixels
 
 export class Screen {
   constructor(element) {
@@ -129,7 +132,7 @@ export class Screen {
                    parseFloat(style.paddingBottom);
     const size = Math.floor(Math.min(width / (kColumns * cellWidth),
                                      height / (kRows * kRowHeight)));
-    const fontSize = Math.max(4, size);
+    const fontSize = Math.max(kLeastFont, size);
     this.element.style.fontSize = fontSize + "px";
     this.element.style.setProperty("--row-height", Math.floor(fontSize * kRowHeight) + "px");
   }

@@ -100,6 +100,14 @@ export class Simulator {
     }
   }
 
+  // The words of the command row ("Continue", "Exit", ...), or [] before the module has
+  // loaded.
+  menuItems() {
+    if (!this.ready) return [];
+    return this.module.UTF8ToString(this.module._veldan_page_menu_items()).split("\n")
+        .filter((word) => word !== "");
+  }
+
   // The number of the program file `name` ("12.OBJ"), or 0 for a name Load cannot find
   // (or before the module has loaded).
   programNumber(name) {

@@ -1,0 +1,73 @@
+// The page on any screen: where the screen does not fit at a readable size (a phone held
+// upright) it keeps its size and scrolls sideways, with the marker (or the input field,
+// while the program waits there) kept in view at every wait, and a line suggests turning
+// the phone; the Editor link in the first row of controls takes the focus to the studio,
+// which a window of 1024 x 768 shows below the screen.
+
+import { Awaited } from "./page_state.js";
+
+const kColumns = 80;
+const markerColumn = (n) => 7 * (n % 10) + 6;
+// The field where INP and file#> numbers are typed: "input>" and its four cells.
+const kInputFieldColumns = [8, 18];
+
+export class Layout {
+  // `page`: { stage (#stage), element (#screen), simulator, state, editor() }.
+  constructor(page) {
+    this.page = page;
+    this.turnHint = document.getElementById("turn-hint");
+    this.portrait = matchMedia("(orientation: portrait) and (pointer: coarse)");
+    new ResizeObserver(() => this.showTurnHint()).observe(page.stage);
+    this.portrait.addEventListener("change", () => this.showTurnHint());
+    document.getElementById("to-editor").addEventListener("click", (event) => {
+      if (event.button !== 0 || event.ctrlKey || event.shiftKey || event.metaKey) return;
+      event.preventDefault();
+      this.toEditor();
+    });
+  }
+
+  // Whether the stage shows less than the whole screen, and scrolls.
+  get scrolls() {
+    const stage = this.page.stage;
+    return stage.scrollWidth > stage.clientWidth + 1;
+  }
+
+  showTurnHint() {
+    this.turnHint.hidden = !(this.portrait.matches && this.scrolls);
+  }
+
+  // The focus to the source editor, in view.
+  toEditor() {
+    const editor = this.page.editor();
+    editor.element.scrollIntoView({ block: "nearest" });
+    editor.focus();
+  }
+
+  // The simulator waits: what it waits at, in view.
+  waiting() {
+    if (!this.scrolls) return;
+    const { awaited } = this.page.state.state.simulator;
+    let columns;
+    if (awaited === Awaited.input || awaited === Awaited.fileNumber) {
+      columns = kInputFieldColumns;
+    } else {
+      const registers = this.page.simulator.registers();
+      if (!registers) return;
+      const first = markerColumn(registers.pc);
+      columns = [first, first + 5];
+    }
+    this.show(columns);
+  }
+
+  // Scrolls the stage as little as shows the cells of `columns` (first and last).
+  show([first, last]) {
+    const stage = this.page.stage;
+    const screen = this.page.element.getBoundingClientRect();
+    const view = stage.getBoundingClientRect();
+    const cell = screen.width / kColumns;
+    const left = screen.left + (first - 2) * cell;
+    const right = screen.left + (last + 1) * cell;
+    if (left < view.left) stage.scrollLeft -= view.left - left;
+    else if (right > view.right) stage.scrollLeft += right - view.right;
+  }
+}
