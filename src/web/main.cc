@@ -14,6 +14,7 @@
 #include "command/help.h"
 #include "command/session.h"
 #include "files/program_disk.h"
+#include "screen/layout.h"
 #include "web/page_files.h"
 #include "web/page_terminal.h"
 
@@ -80,6 +81,10 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_break(veldan::PageTerminal* terminal) {
   terminal->TakeBreak();
 }
 
+EMSCRIPTEN_KEEPALIVE void veldan_page_stop(veldan::PageTerminal* terminal) {
+  terminal->TakeStop();
+}
+
 // The numbers the program read and wrote since the last Run (IoLog): the series they
 // belong to, how many there were, and the i-th of them as 2 * value + 1 for an output,
 // 2 * value for an input (i from total - 1000 on). Counts are doubles, exact to 2^53.
@@ -144,6 +149,15 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_file_size_refusal(double size, char* messa
   const std::size_t shown = std::min(refusal.size(), static_cast<std::size_t>(message_size - 1));
   std::memcpy(message, refusal.data(), shown);
   message[shown] = '\0';
+}
+
+// Where box `which` (0..99), or PC, AC or SP (100, 101, 102), stands on the screen: the
+// six cells of FieldCells, as row * 10000 + first column * 100 + last column.
+EMSCRIPTEN_KEEPALIVE int veldan_page_field_cells(int which) {
+  constexpr int kRegisters[] = {veldan::PCField, veldan::ACField, veldan::SPField};
+  const int field = which < veldan::kBoxCount ? which : kRegisters[std::clamp(which - 100, 0, 2)];
+  const veldan::CellSpan cells = veldan::FieldCells(field);
+  return cells.row * 10000 + cells.first * 100 + cells.last;
 }
 
 EMSCRIPTEN_KEEPALIVE int veldan_page_program_number(const char* name) {
