@@ -4,6 +4,7 @@
 
 #include "base/program_end.h"
 #include "command/file_commands.h"
+#include "command/history.h"
 #include "command/machine_view.h"
 #include "command/run_control.h"
 #include "screen/number_entry.h"
@@ -25,24 +26,46 @@ void Zap(Simulator& sim) {
   if (sim.Host != nullptr) sim.Host->Zapped();
 }
 
-// Tells the host, if any, how the command `command` that ran the machine ended.
-void TellStopped(Simulator& sim, char command, RunResult result) {
+// Tells the history, and the host if any, how the command `command` that ran the machine
+// ended; `before` is the machine as it stood before it.
+void TellStopped(Simulator& sim, char command, RunResult result, const MachineState& before) {
+  if (sim.Past != nullptr) sim.Past->Settle(sim);
   if (sim.Host == nullptr) return;
   RunReport report;
   report.command = command;
   report.stop = result.stop;
-  report.by_key = result.stop == Stop::kGoOn && !sim.PendingKey.empty() && command != 'O';
+  report.by_key = result.stop == Stop::kGoOn && !result.breakpoint && !sim.PendingKey.empty() &&
+                  command != 'O' && command != 'B';
+  report.at_breakpoint = result.breakpoint;
   report.steps = result.steps;
-  report.pc = sim.machine.PC;
-  report.ac = static_cast<Word>(sim.machine.AC);
+  report.since_run = sim.Past != nullptr ? sim.Past->since_run() : 0;
+  DescribeChanges(before, sim.machine, report);
   sim.Host->Stopped(report);
+}
+
+// Step back: the machine as it stood before the last step of its history.
+void StepBack(Simulator& sim) {
+  const MachineState before = sim.machine;
+  bool back = false;
+  if (sim.Past != nullptr) {
+    sim.Past->Resume(sim, true);
+    back = sim.Past->StepBack(sim);
+  }
+  TellStopped(sim, 'B', {Stop::kGoOn, back ? 1u : 0u, false}, before);
 }
 
 // Carries out the host's request, if it still stands, between two commands.
 void ServeHost(Simulator& sim) {
   if (sim.Host == nullptr) return;
-  if (std::optional<HostRequest> request = sim.Host->TakeRequest()) {
-    StoreProgram(sim, request->boxes);
+  std::optional<HostRequest> request = sim.Host->TakeRequest();
+  if (!request) return;
+  switch (request->kind) {
+    case HostRequest::Kind::kLoadBoxes:
+      StoreProgram(sim, request->boxes);
+      break;
+    case HostRequest::Kind::kStepBack:
+      StepBack(sim);
+      break;
   }
 }
 
@@ -72,15 +95,24 @@ void DispatchKey(Simulator& sim) {
     if (key.size() == 2) MoveCursor(sim, static_cast<unsigned char>(key[1]));
     key.clear();
   } else if (c == 'R') {
+    const MachineState before = sim.machine;
     SetPC(sim, 0);
     SetSP(sim, 99);
     if (sim.Io != nullptr) sim.Io->Clear();
-    TellStopped(sim, c, RunUntilStop(sim));
+    if (sim.Past != nullptr) {
+      sim.Past->Restart(sim);
+      sim.Past->StartRun();
+    }
+    TellStopped(sim, c, RunUntilStop(sim), before);
   } else if (c == 'C') {
-    TellStopped(sim, c, RunUntilStop(sim));
+    const MachineState before = sim.machine;
+    if (sim.Past != nullptr) sim.Past->Resume(sim, false);
+    TellStopped(sim, c, RunUntilStop(sim), before);
   } else if (c == 'O') {
+    const MachineState before = sim.machine;
+    if (sim.Past != nullptr) sim.Past->Resume(sim, true);
     const Stop stop = StepMachine(sim);
-    TellStopped(sim, c, {stop, stop == Stop::kGoOn ? 1u : 0u});
+    TellStopped(sim, c, {stop, stop == Stop::kGoOn ? 1u : 0u, false}, before);
   } else if (c == 'L') {
     key.clear();
     LoadProgram(sim);

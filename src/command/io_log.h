@@ -2,8 +2,14 @@
 // and not only the last one the output field shows (the page's transcript). It keeps the
 // newest kKept numbers and counts all of them, so that a long run costs no more memory
 // than a short one.
+//
+// The numbers count in two ways: within the series that the last Clear started (total(),
+// at(i), what a host shows), and all along (count(), what Step back goes back to): a
+// step taken back takes its numbers off the end (TruncateTo), and the steps done again
+// put them back.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -25,22 +31,41 @@ class IoLog {
 
   // Forgets every number and starts a new series (a Run does).
   void Clear() {
-    total_ = 0;
+    start_ = count_;
     ++series_;
   }
 
   // How many numbers the series holds, kept or not.
-  std::uint64_t total() const { return total_; }
+  std::uint64_t total() const { return count_ - start_; }
   // Counts the series: a host that has shown part of one can tell a new one.
   std::uint64_t series() const { return series_; }
-  // REQUIRES: total() - kKept <= i < total(). The i-th number of the series, from 0.
-  const Entry& at(std::uint64_t i) const { return ring_[i % kKept]; }
+  // The first number of the series that is still kept: total() - kKept or more, and more
+  // once steps have been taken back over numbers that had pushed older ones out.
+  std::uint64_t first() const { return std::max(held_from_, start_) - start_; }
+  // REQUIRES: first() <= i < total(). The i-th number of the series, from 0.
+  const Entry& at(std::uint64_t i) const { return ring_[(start_ + i) % kKept]; }
+
+  // Every number ever noted, those taken back not counted.
+  std::uint64_t count() const { return count_; }
+  // Takes back the numbers after the first `count` ever noted (a series that started
+  // after them ends up empty).
+  void TruncateTo(std::uint64_t count) {
+    if (count >= count_) return;
+    count_ = count;
+    start_ = std::min(start_, count_);
+    held_from_ = std::min(held_from_, count_);
+  }
 
  private:
-  void Add(Entry entry) { ring_[total_++ % kKept] = entry; }
+  void Add(Entry entry) {
+    ring_[count_++ % kKept] = entry;
+    if (count_ > kKept) held_from_ = std::max(held_from_, count_ - kKept);
+  }
 
   std::array<Entry, kKept> ring_{};
-  std::uint64_t total_ = 0;
+  std::uint64_t count_ = 0;      // numbers noted, all along
+  std::uint64_t start_ = 0;      // where the series starts, in that count
+  std::uint64_t held_from_ = 0;  // the oldest number the ring still holds, likewise
   std::uint64_t series_ = 0;
 };
 

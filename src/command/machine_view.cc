@@ -2,12 +2,19 @@
 
 #include <utility>
 
+#include "command/history.h"
 #include "machine/effects.h"
 #include "screen/number_entry.h"
 
 namespace veldan {
 
 bool ReadInput(Simulator& sim, Word& v) {
+  if (sim.Past != nullptr && sim.Past->Reread(v)) {
+    // A step taken back and taken again: its INP reads the number it read then.
+    ShowNumber(sim.console, InputField, v);
+    if (sim.Io != nullptr) sim.Io->Read(v);
+    return true;
+  }
   TellAwaited(sim, Awaited::kInput);
   ShowInputLabel(sim.console, "input>", true);
   v = ReadNumber(sim.console, sim.PendingKey, InputField, TypedTeller(sim));
@@ -15,6 +22,7 @@ bool ReadInput(Simulator& sim, Word& v) {
   if (!IsEnter(sim.PendingKey)) return false;
   sim.PendingKey.clear();
   if (sim.Io != nullptr) sim.Io->Read(v);
+  if (sim.Past != nullptr) sim.Past->Read(v);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "command/run_control.h"
 
+#include <chrono>
+
+#include "command/history.h"
 #include "command/machine_view.h"
 #include "files/overflow_place.h"
 #include "machine/step.h"
@@ -36,11 +39,14 @@ class NoWaitHost {
 
 // The steps of a run up to its next poll: at most `left` of them, each that went on
 // taken off `left`. Returns the stop, or kGoOn with `left` 0; an INP stops the steps with
-// kNoInput, not carried out. With a DeferredView nothing here draws, waits for a key or
-// gives the browser a turn: kept out of line, the loop stays apart from the code that can
-// suspend the page's program, and the notes of a copy of the view stay in registers.
-template <class View>
-[[gnu::noinline]] Stop RunStride(MachineState& m, View& view, unsigned& left) {
+// kNoInput, not carried out. With kBreakpoints, the steps stop before the instruction of
+// a box that `breaks` flags, with `at_breakpoint` set. With a DeferredView nothing here
+// draws, waits for a key or gives the browser a turn: kept out of line, the loop stays
+// apart from the code that can suspend the page's program, and the notes of a copy of
+// the view stay in registers.
+template <class View, bool kBreakpoints>
+[[gnu::noinline]] Stop RunStride(MachineState& m, View& view, unsigned& left,
+                                 const BoxFlags* breaks, bool& at_breakpoint) {
   View notes = view;
   NoWaitHost<View> host(notes);
   unsigned n = left;
@@ -52,6 +58,12 @@ template <class View>
 #pragma clang loop unroll_count(8)
 #endif
   for (; n > 0; --n) {
+    if constexpr (kBreakpoints) {
+      if ((*breaks)[static_cast<std::size_t>(m.PC)]) {
+        at_breakpoint = true;
+        break;
+      }
+    }
     stop = Step(m, host);
     if (stop != Stop::kGoOn) break;
   }
@@ -60,24 +72,90 @@ template <class View>
   return stop;
 }
 
+const BoxFlags* BreakpointsOf(const Simulator& sim) {
+  return sim.Host != nullptr ? sim.Host->Breakpoints() : nullptr;
+}
+
+double PaceOf(const Simulator& sim) { return sim.Host != nullptr ? sim.Host->Pace() : 0; }
+
+// Tells the history of the steps that went on since it was last told.
+void NoteSteps(const Simulator& sim, std::uint64_t went_on, std::uint64_t& noted) {
+  if (sim.Past != nullptr) sim.Past->Advance(sim, went_on - noted);
+  noted = went_on;
+}
+
+// One step of a paced run, drawn at once and told to the host. Returns its stop.
+Stop PacedStep(Simulator& sim) {
+  const MachineState before = sim.machine;
+  WriteThroughView view(sim);
+  const Stop stop = Step(sim.machine, view);
+  if (stop == Stop::kGoOn) {
+    if (sim.Past != nullptr) sim.Past->Advance(sim, 1);
+    RunReport report;
+    report.steps = 1;
+    report.since_run = sim.Past != nullptr ? sim.Past->since_run() : 0;
+    DescribeChanges(before, sim.machine, report);
+    sim.Host->Stepped(report);
+  }
+  return stop;
+}
+
 template <class View>
 RunResult Run(Simulator& sim, View& view) {
   MachineState& m = sim.machine;
   const unsigned stride = sim.console.PollStride();
   unsigned countdown = stride;
-  std::uint64_t strides = 0;  // strides whose steps all went on
-  Stop stop;
+  std::uint64_t went_on = 0;  // steps that went on
+  std::uint64_t noted = 0;    // of them, told to the history
+  bool first = true;          // a run goes past a breakpoint at the box it starts from
+  bool at_breakpoint = false;
+  Stop stop = Stop::kGoOn;
   for (;;) {
-    stop = RunStride(m, view, countdown);
+    const BoxFlags* breaks = BreakpointsOf(sim);
+    if (const double pace = PaceOf(sim); pace > 0) {
+      view.Flush();
+      if (!first && breaks != nullptr && (*breaks)[static_cast<std::size_t>(m.PC)]) {
+        at_breakpoint = true;
+        break;
+      }
+      first = false;
+      stop = PacedStep(sim);
+      view = View(sim);  // the screen as the step left it
+      if (stop != Stop::kGoOn) break;
+      ++went_on;
+      noted = went_on;
+      countdown = stride;
+      const auto pause = std::chrono::duration<double, std::milli>(1000.0 / pace);
+      sim.PendingKey =
+          sim.console.WaitKeyFor(std::chrono::duration_cast<std::chrono::milliseconds>(pause));
+      if (!sim.PendingKey.empty()) break;
+      continue;
+    }
+    // Breakpoints are looked at only when there are any; the first step alone goes past
+    // the one where the run starts.
+    unsigned left = first && breaks != nullptr ? 1 : countdown;
+    const unsigned planned = left;
+    if (breaks != nullptr && !first) {
+      stop = RunStride<View, true>(m, view, left, breaks, at_breakpoint);
+    } else {
+      stop = RunStride<View, false>(m, view, left, nullptr, at_breakpoint);
+    }
+    first = false;
+    countdown -= planned - left;
+    went_on += planned - left;
+    if (at_breakpoint) break;
     if (stop == Stop::kNoInput) {
       stop = Step(m, view);  // the INP, which asks for the number
-      if (stop == Stop::kGoOn) --countdown;
+      if (stop == Stop::kGoOn) {
+        --countdown;
+        ++went_on;
+      }
     }
     if (stop != Stop::kGoOn) break;
     if (countdown == 0) {
       countdown = stride;
-      ++strides;
       view.Flush();
+      NoteSteps(sim, went_on, noted);
       // Straight into PendingKey, empty until now: no key of the loop's own to destroy
       // should the poll end the program (the break key), which on the page would cost
       // every poll a detour through the page's exception handling.
@@ -87,7 +165,8 @@ RunResult Run(Simulator& sim, View& view) {
   }
   view.Flush();
   if (stop == Stop::kOverflow) ReportOverflow(sim);
-  return {stop, strides * stride + (stride - countdown)};
+  NoteSteps(sim, went_on + (stop != Stop::kGoOn && TakesAStep(stop) ? 1 : 0), noted);
+  return {stop, went_on, at_breakpoint};
 }
 
 }  // namespace
@@ -97,6 +176,7 @@ Stop StepMachine(Simulator& sim) {
   WriteThroughView view(sim);
   const Stop stop = Step(sim.machine, view);
   if (stop == Stop::kOverflow) ReportOverflow(sim);
+  if (sim.Past != nullptr && TakesAStep(stop)) sim.Past->Advance(sim, 1);
   return stop;
 }
 

@@ -16,6 +16,8 @@
 
 namespace veldan {
 
+class History;
+
 // How a run draws the machine: kAuto defers drawing while that gives the same screen
 // (CanDefer in command/machine_view.h); kWriteThrough draws every change at once.
 enum class RunDrawing { kAuto, kWriteThrough };
@@ -40,6 +42,9 @@ struct Simulator {
   // Told what the simulator waits for and how each run stopped, and asked for its own
   // requests between two commands (command/session_host.h); null when no host listens.
   SessionHost* Host = nullptr;
+  // The steps since the history began, kept for Step back (command/history.h); null when
+  // no host steps back.
+  History* Past = nullptr;
 };
 
 // Tells the host, if any, what the next waits for a key are for.

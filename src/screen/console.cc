@@ -19,6 +19,11 @@ Key Console::PollKey() {
   return keys_.Poll();
 }
 
+Key Console::WaitKeyFor(std::chrono::milliseconds time) {
+  presenter_.Show(screen_, true);
+  return keys_.WaitFor(time);
+}
+
 Key Console::WaitKey() {
   presenter_.Show(screen_, true);
   return keys_.Wait();

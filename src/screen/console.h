@@ -3,6 +3,7 @@
 // KeySource supplies keys, so the same program runs on ncurses or headless in tests.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "base/keys.h"
@@ -38,6 +39,9 @@ class KeySource {
   virtual Key Poll() = 0;
   // Blocks until a key comes; never "".
   virtual Key Wait() = 0;
+  // The oldest waiting key, waiting at most `time` for one to come; "" when none came. A
+  // key source that cannot wait answers at once, as Poll.
+  virtual Key WaitFor(std::chrono::milliseconds /*time*/) { return Poll(); }
   // Drops keys typed ahead.
   virtual void Discard() = 0;
   // How many steps a running program may take between two polls. A key source that
@@ -62,6 +66,8 @@ class Console {
   void Beep();
   Key PollKey();
   Key WaitKey();
+  // Shows the model, then waits at most `time` for a key; "" when none came.
+  Key WaitKeyFor(std::chrono::milliseconds time);
   void DiscardKeys() { keys_.Discard(); }
   unsigned PollStride() const {
     unsigned stride = keys_.PollStride();

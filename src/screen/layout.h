@@ -21,6 +21,17 @@ constexpr int FieldRow(int n) { return 2 * (n / 10) + 3; }
 constexpr int MarkerColumn(int n) { return 7 * (n % 10) + 6; }
 constexpr int NumberColumn(int n) { return 7 * (n % 10) + 7; }
 
+// The cells of row `row` from column `first` to `last`.
+struct CellSpan {
+  int row;
+  int first;
+  int last;
+};
+
+// The six cells between two bars of the frame that show box or field n: its marker
+// column, its four number cells and the blank after them.
+constexpr CellSpan FieldCells(int n) { return {FieldRow(n), MarkerColumn(n), NumberColumn(n) + 4}; }
+
 // Clears the screen and draws rows 1 to 24 of the frame, 0 in every box, the fields of
 // row 23 empty. Leaves the cursor at row 24, column 76.
 void DrawScreen(Console& console);

@@ -16,6 +16,7 @@
 #include "command/session.h"
 #include "command/startup.h"
 #include "files/program_disk.h"
+#include "screen/layout.h"
 #include "web/page_files.h"
 #include "web/page_terminal.h"
 
@@ -83,6 +84,10 @@ EMSCRIPTEN_KEEPALIVE int veldan_page_key(veldan::PageTerminal* terminal, const c
 
 EMSCRIPTEN_KEEPALIVE void veldan_page_break(veldan::PageTerminal* terminal) {
   terminal->TakeBreak();
+}
+
+EMSCRIPTEN_KEEPALIVE void veldan_page_stop(veldan::PageTerminal* terminal) {
+  terminal->TakeStop();
 }
 
 // The numbers the program read and wrote since the last Run (IoLog): the series they
@@ -162,6 +167,15 @@ EMSCRIPTEN_KEEPALIVE const char* veldan_page_menu_items() {
     return text;
   }();
   return words.c_str();
+}
+
+// Where box `which` (0..99), or PC, AC or SP (100, 101, 102), stands on the screen: the
+// six cells of FieldCells, as row * 10000 + first column * 100 + last column.
+EMSCRIPTEN_KEEPALIVE int veldan_page_field_cells(int which) {
+  constexpr int kRegisters[] = {veldan::PCField, veldan::ACField, veldan::SPField};
+  const int field = which < veldan::kBoxCount ? which : kRegisters[std::clamp(which - 100, 0, 2)];
+  const veldan::CellSpan cells = veldan::FieldCells(field);
+  return cells.row * 10000 + cells.first * 100 + cells.last;
 }
 
 EMSCRIPTEN_KEEPALIVE int veldan_page_program_number(const char* name) {

@@ -31,6 +31,7 @@ import { startOffline } from "./page_offline.js";
 import { Reader } from "./page_reader.js";
 import { RecoveryCopy, copyTime } from "./page_recovery.js";
 import { Screen } from "./page_screen.js";
+import { Shortcuts, listShortcuts } from "./page_shortcuts.js";
 import { Simulator, kFilesDirectory } from "./page_simulator.js";
 import { SourcesPanel } from "./page_sources_panel.js";
 import { Speech } from "./page_speech.js";
@@ -217,6 +218,7 @@ const simulator = new Simulator(state, {
   moveCursor: (row, column) => screen.moveCursor(row, column),
   bell: () => screen.bell(),
   started() {
+    if (!screen.boxElement(0)) screen.setFields(simulator.fields());
     transcript.attach(simulator.ioLog);
     heard.series = -1;
     reader.started(state.state.simulator.help);
@@ -375,6 +377,18 @@ document.getElementById("keys-link").addEventListener("click", (event) => {
 });
 
 createKeypad(document.getElementById("keypad"), (key) => simulator.key(key));
+
+// The page's own shortcuts (page_shortcuts.js), from the screen and the editor alike.
+const shortcuts = new Shortcuts();
+listShortcuts(document.querySelector("#shortcuts-table tbody"));
+shortcuts.on("run", () => simulator.key("r"));
+shortcuts.on("step", () => simulator.key("o"));
+shortcuts.on("continue", () => simulator.key("c"));
+shortcuts.on("stop", () => simulator.stop());
+shortcuts.on("switch-focus", () => {
+  if (document.activeElement === screenElement) studio.editor.focus();
+  else screenElement.focus();
+});
 
 breakButton.addEventListener("click", () => {
   simulator.break();

@@ -65,11 +65,13 @@ export function askText(question, value, yes) {
   });
 }
 
-// Shows the table of keys (the one of the help page's reference).
+// Shows the tables of keys and shortcuts (those of the help page's reference).
 export function showKeys() {
   if (keysDialog.open) return;
   if (!keysBody.firstChild) {
-    keysBody.appendChild(document.getElementById("keys-table").cloneNode(true)).id = "";
+    for (const id of ["keys-table", "shortcuts-heading", "shortcuts-note", "shortcuts-table"]) {
+      keysBody.appendChild(document.getElementById(id).cloneNode(true)).id = "";
+    }
   }
   keysDialog.showModal();
 }

@@ -121,6 +121,22 @@ export class Simulator {
     return this.withText(name, (pointer) => this.module._veldan_page_number_in_name(pointer));
   }
 
+  // Where each box and the registers PC, AC and SP stand on the screen, as the
+  // simulator's layout places them: [{ row, first, last, box | reg }], or [] before the
+  // module has loaded.
+  fields() {
+    if (!this.ready) return [];
+    const cellsOf = (which) => {
+      const packed = this.module._veldan_page_field_cells(which);
+      return { row: Math.floor(packed / 10000), first: Math.floor(packed / 100) % 100,
+               last: packed % 100 };
+    };
+    const fields = [];
+    for (let box = 0; box < kBoxes; ++box) fields.push({ ...cellsOf(box), box });
+    ["PC", "AC", "SP"].forEach((reg, i) => fields.push({ ...cellsOf(kBoxes + i), reg }));
+    return fields;
+  }
+
   // The numbers the program read and wrote since the last Run (command/io_log.h).
   get ioLog() {
     const m = this.module;
@@ -147,6 +163,14 @@ export class Simulator {
 
   typeKeys(names) {
     for (const name of names) this.key(name);
+  }
+
+  // Stop: a key that is no command, which ends a run as any key does (and an entry into a
+  // box or at input> or file#>); the program goes on waiting for a command.
+  stop() {
+    if (this.terminal === 0) return;
+    this.module._veldan_page_stop(this.terminal);
+    this.wake();
   }
 
   // Break: ends the program at its next step or wait.

@@ -50,6 +50,9 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
   bool TakeKey(std::string_view name, bool ctrl, bool alt, bool meta);
   // The page's Break button.
   void TakeBreak() { break_ = true; }
+  // The page's Stop: a key that is no command, which ends a run (or an entry) as any key
+  // does and leaves the program running.
+  void TakeStop() { keys_.push_back(ExtendedKey(kOtherScan)); }
 
   // The session's news, passed on to the page (veldan_page_wait tells it `what` at each
   // wait; veldan_page_stopped the report, once the screen shows the stop).

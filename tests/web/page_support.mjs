@@ -185,15 +185,21 @@ export function readScreen(page) {
     screen.querySelectorAll(".row").forEach((row, index) => {
       let text = "";
       let map = "";
-      for (const node of row.childNodes) {
-        const cells = Array.from(node.textContent);
+      // A row's runs, those of a box or register inside its element.
+      const read = (node) => {
         const isElement = node.nodeType === Node.ELEMENT_NODE;
+        if (isElement && node.classList.contains("field")) {
+          node.childNodes.forEach(read);
+          return;
+        }
+        const cells = Array.from(node.textContent);
         if (isElement && node.classList.contains("cursor")) {
           cursor = { row: index + 1, column: Array.from(text).length + 1 };
         }
         text += node.textContent;
         map += (isElement && node.classList.contains("reverse") ? "#" : " ").repeat(cells.length);
-      }
+      };
+      row.childNodes.forEach(read);
       rows.push(text);
       reverse.push(map);
     });

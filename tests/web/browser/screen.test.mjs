@@ -77,12 +77,16 @@ describe("the screen", () => {
     const reference = await page.$eval("#reference", (section) => ({
       hidden: section.hidden,
       keys: section.querySelectorAll("#keys-table tbody tr").length,
+      shortcuts: Array.from(section.querySelectorAll("#shortcuts-table tbody tr"),
+                            (row) => row.cells[0].textContent),
       headings: Array.from(section.querySelectorAll("h2"), (h) => h.textContent),
       text: section.textContent,
     }));
     assert.equal(reference.hidden, false);
     assert.ok(reference.keys >= 12, `${reference.keys} rows of keys`);
-    assert.deepEqual(reference.headings, ["Keys", "Program files on this page", "The studio"]);
+    assert.deepEqual(reference.headings,
+                     ["Keys", "Shortcuts", "Program files on this page", "The studio"]);
+    assert.ok(reference.shortcuts.includes("Alt+Shift+R"), `${reference.shortcuts}`);
     for (const control of ["Open a program file", "Load now", "Stored files", "Download",
                            "Delete", "Restore the boxes", "Break", "Assemble", "Listing",
                            "Share", "Inputs and outputs", "Grade"]) {
@@ -100,7 +104,7 @@ describe("serving the page", () => {
     assert.deepEqual(site.installed, [
       "codemirror.css", "codemirror.js", "index.html", "page.css", "page.js", "page_dialogs.js", "page_editor.js",
       "page_files_panel.js", "page_grading.js", "page_keypad.js", "page_links.js",
-      "page_recovery.js", "page_screen.js", "page_simulator.js", "page_sources.js",
+      "page_recovery.js", "page_screen.js", "page_shortcuts.js", "page_simulator.js", "page_sources.js",
       "page_sources_panel.js", "page_speech.js", "page_state.js", "page_storage.js",
       "page_studio.js", "page_tools.js", "page_transcript.js", "page_worker.js",
       "veldan-studio.js", "veldan-studio.wasm", "veldan.js", "veldan.wasm",
