@@ -15,8 +15,12 @@ endfunction()
 
 set(entries)
 foreach(name ${names})
-  file(STRINGS ${SOURCE_DIR}/${name}.vas first LIMIT_COUNT 1)
+  # The first line, read whole: file(STRINGS) would escape its semicolons.
+  file(READ ${SOURCE_DIR}/${name}.vas text LIMIT 4096)
+  string(REGEX MATCH "^[^\n]*" first "${text}")
   string(REGEX REPLACE "^[ \t]*;[ \t]*" "" first "${first}")
+  string(REGEX REPLACE "[ \t\r]+$" "" first "${first}")
+  string(REGEX REPLACE ",$" "" first "${first}")
   string(FIND "${first}" ": " colon)
   if(colon EQUAL -1)
     set(title "${first}")

@@ -385,6 +385,10 @@ shortcuts.on("run", () => simulator.key("r"));
 shortcuts.on("step", () => simulator.key("o"));
 shortcuts.on("continue", () => simulator.key("c"));
 shortcuts.on("stop", () => simulator.stop());
+shortcuts.on("instructions", () => {
+  if (instructions.focused) instructions.goBack();
+  else instructions.show();
+});
 shortcuts.on("switch-focus", () => {
   if (document.activeElement === screenElement) studio.editor.focus();
   else screenElement.focus();
@@ -466,7 +470,7 @@ startOffline((text) => {
   offlineNote.textContent = text;
   offlineNote.hidden = false;
   say(text);
-});
+}, () => exercises.keepForOffline());
 
 // The sources, a program shared in the page's address and an exercise; then the
 // simulator.

@@ -138,7 +138,7 @@ export class ExamplesMenu {
     }
     this.page.grading.useCases(`${name}.cases`, cases);
     this.page.grading.gradeSource();
-    await this.page.studio.openText(source, `Example: ${entry.title}`);
+    await this.page.studio.openText(source, `Example: ${entry.title}`, name);
     this.page.tell(`The example "${entry.title}" is in the editor and the boxes; its cases ` +
                    `(${name}.cases) are ready in the Grade panel.`);
   }

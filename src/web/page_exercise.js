@@ -37,6 +37,7 @@ export class ExercisePanel {
     this.grader = new Tools();  // a worker of its own, which Cancel ends
     this.checking = false;
     this.sharing = false;
+    this.siteName = null;  // the site's exercise opened last (?exercise=NAME)
     this.checkButton.addEventListener("click", () => this.check());
     this.cancelButton.addEventListener("click", () => this.grader.cancel());
     document.getElementById("exercise-share").addEventListener("click", () => this.share());
@@ -82,6 +83,7 @@ export class ExercisePanel {
                      "letters, digits, - and _ (?exercise=NAME opens exercises/NAME.cases).");
       return;
     }
+    this.siteName = name;
     let text;
     try {
       const response = await fetch(exerciseAddress(name));
@@ -98,6 +100,12 @@ export class ExercisePanel {
       return;
     }
     await this.open(`${name}.cases`, text, { key: `site:${name}` });
+  }
+
+  // Fetches the site's exercise opened last once more, through the service worker that
+  // has just taken charge of the page, which keeps it for use offline.
+  keepForOffline() {
+    if (this.siteName) fetch(exerciseAddress(this.siteName)).catch(() => {});
   }
 
   async openLink() {

@@ -17,7 +17,10 @@ export class Layout {
     this.page = page;
     this.turnHint = document.getElementById("turn-hint");
     this.portrait = matchMedia("(orientation: portrait) and (pointer: coarse)");
-    new ResizeObserver(() => this.showTurnHint()).observe(page.stage);
+    // The stage's size, or the screen's (its font) within it, changes whether it scrolls.
+    const resized = new ResizeObserver(() => this.showTurnHint());
+    resized.observe(page.stage);
+    resized.observe(page.element);
     this.portrait.addEventListener("change", () => this.showTurnHint());
     document.getElementById("to-editor").addEventListener("click", (event) => {
       if (event.button !== 0 || event.ctrlKey || event.shiftKey || event.metaKey) return;

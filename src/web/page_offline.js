@@ -11,7 +11,9 @@ const kWorker = "page_service_worker.js";
 // The build this browser ran last, to tell the student of a new version.
 const kLastBuild = "veldan.build";
 
-export function startOffline(tell) {
+// `tell(text)` tells the student; `controlled()` is called once the worker has taken
+// charge of the page, whose files fetched before then it has not seen.
+export function startOffline(tell, controlled = () => {}) {
   const root = document.documentElement;
   if (!("serviceWorker" in navigator) || !window.isSecureContext) {
     root.dataset.offline = "none";
@@ -39,6 +41,7 @@ export function startOffline(tell) {
     if (!hadWorker) tell("This page now works offline too: once opened, it needs no network.");
     hadWorker = true;
     askBuild();
+    controlled();
   });
   askBuild();
   workers.register(kWorker).then((registration) => {

@@ -35,6 +35,9 @@ export class Screen {
     this.zones = [];    // each row's fields: [{ first, last, box | reg }], by column
     this.fieldElements = new Map();  // "box 7", "reg PC" -> its element
     this.marks = new Map();          // "box 7", "reg PC" -> the classes it carries
+    // What a screen reader hears of a box or register, in place of its cells: a function
+    // of its zone ({ box } or { reg }) giving a text, or null for its cells as they read.
+    this.labelOf = null;
     for (let row = 0; row < kRows; ++row) {
       const rowElement = document.createElement("div");
       rowElement.className = "row";
@@ -159,8 +162,26 @@ export class Screen {
     const key = zoneKey(zone);
     const classes = this.marks.get(key);
     if (classes) element.classList.add(...classes);
+    element.zone = zone;
+    this.label(element);
     this.fieldElements.set(key, element);
     return element;
+  }
+
+  // Every box's and register's label brought up to date (labelOf).
+  relabel() {
+    for (const element of this.fieldElements.values()) this.label(element);
+  }
+
+  label(element) {
+    const text = this.labelOf ? this.labelOf(element.zone) : null;
+    if (text === null) {
+      element.removeAttribute("role");
+      element.removeAttribute("aria-label");
+    } else if (element.getAttribute("aria-label") !== text) {
+      element.setAttribute("role", "img");
+      element.setAttribute("aria-label", text);
+    }
   }
 
   // The runs of a row: { text, reverse, cursor, frame, zone, shape }, none of them across

@@ -551,12 +551,12 @@ export class Studio {
   }
 
   // Opens `text` (a link's source, an example) as the source that already holds the same
-  // text, or else as a source of its own named by `origin`, and assembles it into the
-  // boxes.
-  async openText(text, origin) {
+  // text, or else as a source of its own that came from `origin`, named `name` (or by its
+  // first line), and assembles it into the boxes.
+  async openText(text, origin, name = undefined) {
     const same = (await this.sources.list()).find((record) => record.text === text);
     if (same) await this.open(same.id);
-    else await this.openNew(text, { origin });
+    else await this.openNew(text, name === undefined ? { origin } : { origin, name });
     await this.page.started;
     await this.assemble(false);
   }

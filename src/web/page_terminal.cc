@@ -143,7 +143,8 @@ void PageTerminal::Zapped() { veldan_page_zapped(); }
 
 std::optional<HostRequest> PageTerminal::TakeRequest() {
   if (!boxes_) return std::nullopt;
-  HostRequest request{*boxes_};
+  HostRequest request;
+  request.boxes = *boxes_;
   boxes_.reset();
   return request;
 }

@@ -37,9 +37,9 @@ export function installPage(dir) {
   return fs.readdirSync(dir, { recursive: true }).sort();
 }
 
-// Serves the files of `dir` on 127.0.0.1 at a free port; resolves to the server, whose
-// `url` is the page's address.
-export function serve(dir = webDir) {
+// Serves the files of `dir` on 127.0.0.1 at `port` (a free one unless told); resolves to
+// the server, whose `url` is the page's address.
+export function serve(dir = webDir, port = 0) {
   const root = path.resolve(dir);
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
@@ -56,7 +56,7 @@ export function serve(dir = webDir) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
+    server.listen(port, "127.0.0.1", () => {
       server.url = `http://127.0.0.1:${server.address().port}/`;
       resolve(server);
     });
