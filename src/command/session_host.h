@@ -97,8 +97,8 @@ class SessionHost {
   // The characters of the number being typed (into the box under the marker, at input>
   // or at file#>), as they stand after a key that changed them: "5", "-", "" after
   // Backspace took the last one back.
-  virtual void Typed(std::string_view text) = 0;
-  virtual void Zapped() = 0;
+  virtual void Typed(std::string_view /*text*/) {}
+  virtual void Zapped() {}
   virtual void Stopped(const RunReport& report) = 0;
   // The request that kHostRequestKey announced, or none (it was withdrawn meanwhile).
   virtual std::optional<HostRequest> TakeRequest() = 0;

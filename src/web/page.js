@@ -463,13 +463,13 @@ const layout = new Layout({ stage, element: screenElement, simulator, state,
                             editor: () => studio.editor });
 startThemes(tell);
 
-// The page's own news (it works offline, a new version is ready), under the screen and
-// for screen readers, apart from the status line of what the student did.
+// The page's own news (it works offline, a new version is ready), under the screen, apart
+// from the status line of what the student did; a screen reader hears of a new version.
 const offlineNote = document.getElementById("offline-note");
-startOffline((text) => {
+startOffline((text, { spoken }) => {
   offlineNote.textContent = text;
   offlineNote.hidden = false;
-  say(text);
+  if (spoken) say(text);
 }, () => exercises.keepForOffline());
 
 // The sources, a program shared in the page's address and an exercise; then the

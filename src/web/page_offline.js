@@ -11,8 +11,9 @@ const kWorker = "page_service_worker.js";
 // The build this browser ran last, to tell the student of a new version.
 const kLastBuild = "veldan.build";
 
-// `tell(text)` tells the student; `controlled()` is called once the worker has taken
-// charge of the page, whose files fetched before then it has not seen.
+// `tell(text, { spoken })` tells the student (a screen reader too when `spoken`);
+// `controlled()` is called once the worker has taken charge of the page, whose files
+// fetched before then it has not seen.
 export function startOffline(tell, controlled = () => {}) {
   const root = document.documentElement;
   if (!("serviceWorker" in navigator) || !window.isSecureContext) {
@@ -33,12 +34,15 @@ export function startOffline(tell, controlled = () => {}) {
       // no storage: nothing to compare with
     }
     if (last !== null && last !== data.build) {
-      tell("VELDAN has been brought up to date since your last visit.");
+      tell("VELDAN has been brought up to date since your last visit.", { spoken: true });
     }
   });
   const askBuild = () => workers.controller?.postMessage("build");
   workers.addEventListener("controllerchange", () => {
-    if (!hadWorker) tell("This page now works offline too: once opened, it needs no network.");
+    if (!hadWorker) {
+      tell("This page now works offline too: once opened, it needs no network.",
+           { spoken: false });
+    }
     hadWorker = true;
     askBuild();
     controlled();
@@ -51,7 +55,7 @@ export function startOffline(tell, controlled = () => {}) {
       coming.addEventListener("statechange", () => {
         if (coming.state === "installed" && workers.controller) {
           tell("A new version of VELDAN is ready: it opens at your next visit, once every " +
-               "tab of this page is closed.");
+               "tab of this page is closed.", { spoken: true });
         }
       });
     });

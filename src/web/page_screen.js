@@ -18,11 +18,14 @@ const zoneKey = (zone) => (zone.box !== undefined ? `box ${zone.box}` : `reg ${z
 
 // The largest font that shows all 80 x 25 cells in the space inside the screen's parent, in
 // whole pixels, with rows of whole pixels: so every row starts on a pixel, and the lines
-// of the frame join. A row is a little lower than the box-drawing glyphs are high. Never
-// smaller than kLeastFont: where that does not fit (a phone held upright), the stage
-// scrolls sideways instead (page_layout.js).
+// of the frame join. A row is a little lower than the box-drawing glyphs are high. On a
+// phone or tablet never smaller than kLeastFont: where that does not fit (a phone held
+// upright), the stage scrolls sideways instead (page_layout.js). A window on a computer
+// is the user's to size, and shows the whole screen however small.
 const kRowHeight = 1.1;  // in ems
-const kLeastFont = 10;   // in pixels
+const kLeastFont = 10;   // in pixels, on a touch screen
+const kLeastFontAnywhere = 4;
+const coarsePointer = matchMedia("(pointer: coarse)");
 
 export class Screen {
   constructor(element) {
@@ -237,7 +240,7 @@ export class Screen {
                    parseFloat(style.paddingBottom);
     const size = Math.floor(Math.min(width / (kColumns * cellWidth),
                                      height / (kRows * kRowHeight)));
-    const fontSize = Math.max(kLeastFont, size);
+    const fontSize = Math.max(coarsePointer.matches ? kLeastFont : kLeastFontAnywhere, size);
     this.element.style.fontSize = fontSize + "px";
     this.element.style.setProperty("--row-height", Math.floor(fontSize * kRowHeight) + "px");
   }

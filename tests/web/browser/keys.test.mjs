@@ -156,10 +156,11 @@ describe("keys, controls and screen readers", () => {
       if (order.length === 1) assert.match(await hint(), /only while its screen has the focus/);
     }
     assert.deepEqual(order.filter((id) => id !== ""),
-                     ["keys-link", "help", "open-file", "open-number", "open-store", "stored",
-                      "source-new", "source-download", "source-file", "assemble",
-                      "assemble-save", "save-number", "listing", "share", "source",
-                      "outputs-clear", "outputs", "grade-cases", "grade-from-files",
+                     ["keys-link", "help", "to-editor", "instructions-open", "open-file",
+                      "open-number", "open-store", "stored", "theme", "source-new",
+                      "source-download", "source-file", "assemble", "assemble-save",
+                      "save-number", "listing", "share", "source", "outputs-clear", "outputs",
+                      "grade-cases-from-file", "grade-cases", "grade-from-files",
                       "grade-programs", "grade"]);
 
     // The Keys link: Enter shows the table, Esc closes it; the simulator saw neither.
@@ -227,14 +228,20 @@ describe("keys, controls and screen readers", () => {
     // 00: INP 05, 01: OUT 05, 02: HLT.
     await page.keyboard.type("105\r205\rR");
     await waitForScreen(page, (s) => s.reverse[kFieldRow - 1].includes("######"));
-    assert.deepEqual(await speech(page), ["input: the program waits for a number"]);
+    await page.waitForFunction(() => document.getElementById("speech").lastElementChild
+        ?.textContent.startsWith("input:"));
+    assert.deepEqual((await speech(page)).slice(-2),
+                     ["box 02: 0", "input: the program waits for a number"]);
     await page.keyboard.type("42\r");
     await waitForScreen(page, (s) => cells(s, kFieldRow, kPCColumn) === "   2");
-    await page.waitForFunction(() => document.getElementById("speech").childElementCount >= 3);
-    assert.deepEqual(await speech(page), ["input: the program waits for a number", "output 42",
-                                          "Halt at box 02, AC 0."]);
+    await page.waitForFunction(() => document.getElementById("speech").lastElementChild
+        ?.textContent.startsWith("Halt"));
+    assert.deepEqual((await speech(page)).slice(-5),
+                     ["input: the program waits for a number", "input: 4", "input: 42",
+                      "output 42", "Halt at box 02, AC 0."]);
     await page.keyboard.type("O");
-    await page.waitForFunction(() => document.getElementById("speech").childElementCount >= 4);
+    await page.waitForFunction(() => document.getElementById("speech").lastElementChild
+        ?.textContent.startsWith("One step"));
     // One step onto the HLT: the step stops there, as the simulator tells.
     assert.equal((await speech(page)).at(-1), "One step: halt at box 02, AC 0.");
 
@@ -259,17 +266,18 @@ describe("keys, controls and screen readers", () => {
     assert.equal(hidden[2].shown.replace(/\s+/g, " ").trim(), "0 105 205 > 0 0 0 42 0 0 0 0");
   });
 
-  test("at a phone's 390 px: no sideways scrolling, and the keypad types", async () => {
+  test("at a phone's 390 px: the page does not scroll sideways (the screen's stage does), " +
+       "and the keypad types", async () => {
     const page = await openPage(site.browser, site.server.url, { width: 390, height: 844, touch: true });
     await waitForState(page, "waiting");
     const layout = await page.evaluate(() => ({
       scrollWidth: document.documentElement.scrollWidth,
       width: innerWidth,
       keypad: !document.getElementById("keypad").hidden,
-      screenRight: document.getElementById("screen").getBoundingClientRect().right,
+      stageRight: document.getElementById("stage").getBoundingClientRect().right,
     }));
     assert.ok(layout.scrollWidth <= layout.width, `${layout.scrollWidth} px wide`);
-    assert.ok(layout.screenRight <= layout.width);
+    assert.ok(layout.stageRight <= layout.width);
     assert.equal(layout.keypad, true);
     for (const key of ["1", "2", "Enter", "-", "3", "Enter"]) {
       await page.tap(`#keypad [data-key="${key}"]`);

@@ -33,7 +33,10 @@ describe("the screen", () => {
     const rows = await page.$$eval("#screen .row", (all) => all.map((row) => row.textContent));
     assert.equal(rows.length, 25);
     for (const row of rows) assert.equal(Array.from(row).length, 80);
-    // Light grey on black, and black on light grey in reverse video.
+    // Light grey on black, and black on light grey in reverse video, in the dark theme
+    // (as the system's, on a system that prefers dark).
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await page.waitForFunction(() => document.documentElement.dataset.palette === "dark");
     const colours = await page.$eval("#screen .reverse", (cell) => {
       const normal = getComputedStyle(document.getElementById("screen"));
       const reverse = getComputedStyle(cell);
@@ -102,11 +105,19 @@ describe("the screen", () => {
 describe("serving the page", () => {
   test("the install folder holds the page's files and nothing else", () => {
     assert.deepEqual(site.installed, [
-      "codemirror.css", "codemirror.js", "index.html", "page.css", "page.js", "page_dialogs.js", "page_editor.js",
-      "page_files_panel.js", "page_grading.js", "page_keypad.js", "page_links.js",
-      "page_recovery.js", "page_screen.js", "page_shortcuts.js", "page_simulator.js", "page_sources.js",
-      "page_sources_panel.js", "page_speech.js", "page_state.js", "page_storage.js",
-      "page_studio.js", "page_tools.js", "page_transcript.js", "page_worker.js",
+      "codemirror.css", "codemirror.js", "examples", "examples/add.cases", "examples/add.vas",
+      "examples/countdown.cases", "examples/countdown.vas", "examples/double.cases",
+      "examples/double.vas", "examples/index.json", "examples/larger.cases",
+      "examples/larger.vas", "examples/multiply.cases", "examples/multiply.vas",
+      "examples/total.cases", "examples/total.vas", "exercises", "exercises/index.txt",
+      "exercises/sum.cases", "index.html", "page.css", "page.js", "page_dialogs.js",
+      "page_editor.js", "page_examples.js", "page_exercise.js", "page_files_panel.js",
+      "page_grading.js", "page_instructions.js", "page_keypad.js", "page_layout.css",
+      "page_layout.js", "page_links.js", "page_offline.js", "page_reader.js",
+      "page_recovery.js", "page_screen.js", "page_service_worker.js", "page_shortcuts.js",
+      "page_simulator.js", "page_sources.js", "page_sources_panel.js", "page_speech.js",
+      "page_state.js", "page_storage.js", "page_studio.js", "page_themes.css",
+      "page_themes.js", "page_tools.js", "page_transcript.js", "page_worker.js",
       "veldan-studio.js", "veldan-studio.wasm", "veldan.js", "veldan.wasm",
     ]);
   });

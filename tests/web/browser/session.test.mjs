@@ -50,9 +50,10 @@ describe("the page as the simulator tells it", () => {
                  "Break while INP waits");
     await page.keyboard.type("42\r");
     await waitForData(page, (d) => d.awaited === "command");
-    await page.waitForFunction(() => document.getElementById("speech").childElementCount >= 3);
-    assert.deepEqual(await speech(page), [
-      "input: the program waits for a number", "output 42",
+    await page.waitForFunction(() =>
+        /^The run stopped/.test(document.getElementById("speech").lastChild.textContent));
+    assert.deepEqual((await speech(page)).slice(-5), [
+      "input: the program waits for a number", "input: 4", "input: 42", "output 42",
       "The run stopped at box 02: its word is no instruction.",
     ]);
     assert.doesNotMatch(await page.$eval("#screen .row:nth-child(23)", (row) => row.textContent),
