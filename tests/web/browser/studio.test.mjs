@@ -201,22 +201,28 @@ describe("the studio", () => {
     assert.deepEqual([...page.errors, ...opened.errors, ...third.errors], []);
   });
 
-  test("grading two program files prints exactly what veldan-run --check prints, and its CSV",
+  test("grading program files and sources, a hidden case and a source over the size " +
+       "limit among them, prints exactly what veldan-run --check prints, and its CSV",
        async () => {
     // The example's case file and two submissions, one of which fails a case.
     const folder = path.join(site.scratch, "grading");
     fs.mkdirSync(folder);
     const grading = path.join(sourceDir, "examples/grading");
     fs.copyFileSync(path.join(grading, "sum.cases"), path.join(folder, "sum.cases"));
-    for (const name of ["alice.OBJ", "bob.OBJ"]) {
+    for (const name of ["alice.OBJ", "bob.OBJ", "carol.vas"]) {
       fs.copyFileSync(path.join(grading, "students", name), path.join(folder, name));
     }
+    // A source over the size limit: not graded, with the file reader's message.
+    fs.writeFileSync(path.join(folder, "dave.vas"), " ".repeat(17000000));
+    const submissions = ["alice.OBJ", "bob.OBJ", "carol.vas", "dave.vas"];
     const cli = (...options) => spawnSync(runBinary,
-        ["--check", "sum.cases", ...options, "alice.OBJ", "bob.OBJ"],
+        ["--check", "sum.cases", ...options, ...submissions],
         { cwd: folder, encoding: "utf8" });
     const text = cli();
     assert.equal(text.status, 1, "a case failed");
     assert.match(text.stdout, /FAIL/);
+    assert.match(text.stdout, /^carol\.vas: PASS a longer sum \(hidden\)$/m);
+    assert.match(text.stdout, /^dave\.vas: not graded: File too large: 17000000 bytes, over the limit of 16 MiB$/m);
 
     const page = await startPage(site);
     const download = path.join(site.scratch, "download");
@@ -226,10 +232,12 @@ describe("the studio", () => {
       behavior: "allow", downloadPath: download, browserContextId: page.browserContext().id });
     await (await page.$("#grade-cases")).uploadFile(path.join(folder, "sum.cases"));
     // Chosen in the other order: graded in name order, as veldan-run grades a folder.
-    await (await page.$("#grade-programs")).uploadFile(path.join(folder, "bob.OBJ"),
-                                                      path.join(folder, "alice.OBJ"));
+    await (await page.$("#grade-programs")).uploadFile(
+        ...["dave.vas", "carol.vas", "bob.OBJ", "alice.OBJ"].map((name) => path.join(folder, name)));
     const status = await press(page, "#grade", (s) => s.startsWith("Graded"));
     assert.equal(await page.$eval("#grade-report", (report) => report.textContent), text.stdout);
+    assert.match(await page.$eval("#grade-messages", (notes) => notes.textContent),
+                 /dave\.vas: File too large: 17000000 bytes, over the limit of 16 MiB/);
     assert.equal(status, `Graded against sum.cases: ${text.stdout.trimEnd().split("\n").at(-1)}.`);
 
     await page.click("#grade-csv");
