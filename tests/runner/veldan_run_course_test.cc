@@ -110,6 +110,24 @@ TEST_F(CourseTest, ALinkNamedOnTheCommandLineIsNotGradedUnlessLinksAreFollowed) 
   EXPECT_EQ(run.status, 0) << run.out;
 }
 
+TEST_F(CourseTest, ALinkToAFolderInAFolderIsSkippedAsTheFolderIsWhateverItsName) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  fs::create_directories(dir.File("lab"));
+  fs::create_directories(dir.File("old"));
+  WriteProgram("lab/ann.OBJ", kSumBoxes);
+  fs::create_symlink(dir.File("old"), dir.File("lab/week.vas"));
+  const std::string summary = "1 submission: 1 passed every case, 0 failed some, 0 not graded, "
+                              "1 skipped\n";
+  ProcessResult run = RunVeldanRun({"--check", cases, dir.File("lab")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.ends_with(dir.File("lab/week.vas") + ": SKIPPED a link to a folder\n" +
+                                summary)) << run.out;
+  run = RunVeldanRun({"--check", cases, "--follow-links", dir.File("lab")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.ends_with(dir.File("lab/week.vas") + ": SKIPPED a folder\n" + summary))
+      << run.out;
+}
+
 TEST_F(CourseTest, JobsGiveTheSameReportByteForByte) {
   const std::string cases = dir.Write("sum.cases", kSumCases3);
   fs::create_directory(dir.File("many"));
