@@ -171,8 +171,9 @@ TEST_F(CourseTest, EachReportGoesOutOnceItAndEveryOneBeforeItAreGraded) {
                                             "--max-steps=4000000000000", sum, loop});
   ASSERT_TRUE(traced.ReadErrorUntil(loop + ": case a lone zero\n"));
   traced.Signal(SIGKILL);
-  EXPECT_EQ(traced.Finish().out, report);
-  // On two threads, the first report comes while the loop still runs on the other.
+  ASSERT_EQ(traced.Finish().out, report);
+  // On two threads, the first report comes while the loop still runs on the other (with
+  // nothing to tell when the loop began, a report held back to the end hangs this part).
   RunningProcess threads(VELDAN_RUN_BINARY, {"--check", cases, "--case", "a lone zero", "--jobs",
                                              "2", "--max-steps=4000000000000", sum, loop});
   ASSERT_TRUE(threads.ReadOutputUntil(report));
