@@ -9,8 +9,9 @@
 namespace veldan::testing {
 namespace {
 
-// Inode numbers are counted per file system: the roots of the kernel's own file systems
-// (proc, sysfs, devtmpfs, tmpfs) are all inode 1, each on a device of its own.
+// Inode numbers are counted per file system, and the roots of the kernel's own (proc,
+// sysfs, devpts, and on most machines devtmpfs and tmpfs) are each inode 1, on a device of
+// its own.
 TEST(SameFile, TellsApartFilesOfOneInodeNumberOnTwoDevices) {
   const char* roots[] = {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/run", "/"};
   for (const char* a : roots) {
