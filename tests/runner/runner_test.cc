@@ -420,6 +420,18 @@ std::vector<GradingCase> SumCases() {
   return cases;
 }
 
+TEST(GradeProgram, TellsEachCaseAsItIsDoneAndNoneForAFileNotGraded) {
+  const std::vector<GradingCase> cases = SumCases();
+  std::vector<std::string> done;
+  const CaseDone note = [&done](const CaseResult& c) {
+    done.push_back(c.name + (c.passed() ? " passed" : " failed"));
+  };
+  GradeProgram("wrong.OBJ", ProgramText(kWrongSum), cases, 1000, nullptr, note);
+  EXPECT_EQ(done, (std::vector<std::string>{"sums failed", "runs out passed"}));
+  GradeProgram("short.OBJ", "130\n330\n", cases, 1000, nullptr, note);
+  EXPECT_EQ(done.size(), 2u);
+}
+
 TEST(GradingReport, TextNamesTheFileOnEveryLineAndCountsAFileNotGradedAsFailing) {
   const std::vector<GradingCase> cases = SumCases();
   const std::vector<FileResult> files = {
