@@ -463,14 +463,9 @@ const layout = new Layout({ stage, element: screenElement, simulator, state,
                             editor: () => studio.editor });
 startThemes(tell);
 
-// The page's own news (it works offline, a new version is ready), under the screen, apart
-// from the status line of what the student did; a screen reader hears of a new version.
-const offlineNote = document.getElementById("offline-note");
-startOffline((text, { spoken }) => {
-  offlineNote.textContent = text;
-  offlineNote.hidden = false;
-  if (spoken) say(text);
-}, () => exercises.keepForOffline());
+// The page kept for use offline, and a new version of it told on the status line, whose
+// place is kept, so that nothing on the page moves when it comes.
+startOffline(tell, () => exercises.keepForOffline());
 
 // The sources, a program shared in the page's address and an exercise; then the
 // simulator.

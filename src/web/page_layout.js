@@ -1,8 +1,9 @@
 // The page on any screen: where the screen does not fit at a readable size (a phone held
 // upright) it keeps its size and scrolls sideways, with the marker (or the input field,
-// while the program waits there) kept in view at every wait, and a line suggests turning
-// the phone; the Editor link in the first row of controls takes the focus to the studio,
-// which a window of 1024 x 768 shows below the screen.
+// while the program waits there) kept in view at every wait (a line suggests turning the
+// phone: page_layout.css shows it where the screen cannot fit); the Editor link in the
+// first row of controls takes the focus to the studio, which a window of 1024 x 768 shows
+// below the screen.
 
 import { Awaited } from "./page_state.js";
 
@@ -15,13 +16,6 @@ export class Layout {
   // `page`: { stage (#stage), element (#screen), simulator, state, editor() }.
   constructor(page) {
     this.page = page;
-    this.turnHint = document.getElementById("turn-hint");
-    this.portrait = matchMedia("(orientation: portrait) and (pointer: coarse)");
-    // The stage's size, or the screen's (its font) within it, changes whether it scrolls.
-    const resized = new ResizeObserver(() => this.showTurnHint());
-    resized.observe(page.stage);
-    resized.observe(page.element);
-    this.portrait.addEventListener("change", () => this.showTurnHint());
     document.getElementById("to-editor").addEventListener("click", (event) => {
       if (event.button !== 0 || event.ctrlKey || event.shiftKey || event.metaKey) return;
       event.preventDefault();
@@ -33,10 +27,6 @@ export class Layout {
   get scrolls() {
     const stage = this.page.stage;
     return stage.scrollWidth > stage.clientWidth + 1;
-  }
-
-  showTurnHint() {
-    this.turnHint.hidden = !(this.portrait.matches && this.scrolls);
   }
 
   // The focus to the source editor, in view.

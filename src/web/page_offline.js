@@ -1,8 +1,8 @@
 // The page's side of its service worker (page_service_worker.js): it registers the
 // worker, which keeps the page's files so that the page opens with no network once
-// visited, and tells the student when the page works offline and when a new version of
-// the page is ready. Browsers run service workers only for https and for localhost
-// (127.0.0.1 included); elsewhere the page works as before, online only.
+// visited, and tells the student when a new version of the page is ready and when it has
+// been taken. Browsers run service workers only for https and for localhost (127.0.0.1
+// included); elsewhere the page works as before, online only.
 //
 // The document's data-offline tells how it stands, for people and tests alike: "ready"
 // once this build is kept for use offline, "none" where the browser keeps nothing.
@@ -11,9 +11,8 @@ const kWorker = "page_service_worker.js";
 // The build this browser ran last, to tell the student of a new version.
 const kLastBuild = "veldan.build";
 
-// `tell(text, { spoken })` tells the student (a screen reader too when `spoken`);
-// `controlled()` is called once the worker has taken charge of the page, whose files
-// fetched before then it has not seen.
+// `tell(text)` tells the student; `controlled()` is called once the worker has taken
+// charge of the page, whose files fetched before then it has not seen.
 export function startOffline(tell, controlled = () => {}) {
   const root = document.documentElement;
   if (!("serviceWorker" in navigator) || !window.isSecureContext) {
@@ -21,7 +20,6 @@ export function startOffline(tell, controlled = () => {}) {
     return;
   }
   const workers = navigator.serviceWorker;
-  let hadWorker = workers.controller !== null;
   workers.addEventListener("message", ({ data }) => {
     if (!data || typeof data.build !== "string") return;
     root.dataset.offline = "ready";
@@ -34,16 +32,11 @@ export function startOffline(tell, controlled = () => {}) {
       // no storage: nothing to compare with
     }
     if (last !== null && last !== data.build) {
-      tell("VELDAN has been brought up to date since your last visit.", { spoken: true });
+      tell("VELDAN has been brought up to date since your last visit.");
     }
   });
   const askBuild = () => workers.controller?.postMessage("build");
   workers.addEventListener("controllerchange", () => {
-    if (!hadWorker) {
-      tell("This page now works offline too: once opened, it needs no network.",
-           { spoken: false });
-    }
-    hadWorker = true;
     askBuild();
     controlled();
   });
@@ -55,7 +48,7 @@ export function startOffline(tell, controlled = () => {}) {
       coming.addEventListener("statechange", () => {
         if (coming.state === "installed" && workers.controller) {
           tell("A new version of VELDAN is ready: it opens at your next visit, once every " +
-               "tab of this page is closed.", { spoken: true });
+               "tab of this page is closed.");
         }
       });
     });

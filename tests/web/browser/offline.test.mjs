@@ -40,8 +40,6 @@ describe("offline", () => {
                                { timeout: 30000 });
     await page.waitForSelector("#exercise:not([hidden])");
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    assert.match(await page.$eval("#offline-note", (note) => note.textContent),
-                 /works offline/);
 
     await stopServer(site.server);
     try {
@@ -89,10 +87,8 @@ describe("offline", () => {
     try {
       await page.reload();
       await waitForReady(page);
-      assert.match(await page.waitForFunction(() => {
-        const note = document.getElementById("offline-note").textContent;
-        return /new version/.test(note) && note;
-      }, { timeout: 30000 }).then((handle) => handle.jsonValue()), /opens at your next visit/);
+      assert.match(await waitForStatus(page, (s) => /new version/.test(s)),
+                   /opens at your next visit/);
       assert.equal(await page.evaluate(() => document.documentElement.dataset.build), first,
                    "this visit keeps the build it started with");
 
@@ -102,8 +98,8 @@ describe("offline", () => {
       await waitForReady(page);
       await page.waitForFunction(() =>
           document.documentElement.dataset.build === "another build", { timeout: 30000 });
-      assert.match(await page.$eval("#offline-note", (note) => note.textContent),
-                   /brought up to date/);
+      assert.match(await waitForStatus(page, (s) => /up to date/.test(s)),
+                   /^VELDAN has been brought up to date since your last visit\.$/);
       assert.deepEqual(page.errors, []);
     } finally {
       fs.writeFileSync(workerFile, worker);
