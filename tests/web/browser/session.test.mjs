@@ -99,4 +99,21 @@ describe("the page as the simulator tells it", () => {
     assert.equal(await waitForStatus(page, (s) => s !== ""), "Assembled: 3 boxes filled.");
     assert.deepEqual(page.errors, []);
   });
+
+  test("messages in quick succession are all in the live region, none dropped", async () => {
+    const page = await startPage(site);
+    // 00: INP 05, 01: OUT 05, 02: HLT; run twice, typed at once: a prompt, an output and a
+    // halt each time.
+    await page.keyboard.type("105\r205\r");
+    await page.keyboard.press("Home");
+    await page.keyboard.type("R7\rR8\r");
+    await page.waitForFunction(() => /output 8/.test(document.getElementById("speech")
+        .textContent), { polling: 50 });
+    await waitForScreen(page, (s) => s.state === "waiting");
+    const prompt = "input: the program waits for a number";
+    assert.deepEqual((await speech(page)).slice(-6), [
+      prompt, "output 7", "Halt at box 02, AC 0.", prompt, "output 8", "Halt at box 02, AC 0.",
+    ]);
+    assert.deepEqual(page.errors, []);
+  });
 });
