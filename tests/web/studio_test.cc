@@ -36,7 +36,7 @@ TEST(StudioAssembly, GivesTheWordsOrEachErrorFollowedByItsNote) {
 
   const std::string bad = AssemblyJson("start: HLT\n  FOO 1\nstart: INP 5\n");
   EXPECT_EQ(nlohmann::json::parse(bad).at("errors"), 2);
-  EXPECT_EQ(MessageTexts(bad), (std::vector<std::string>{
+  ASSERT_EQ(MessageTexts(bad), (std::vector<std::string>{
                                    "2:3: unknown mnemonic 'FOO'",
                                    "3:1: duplicate label 'start'",
                                    "1:1: note: 'start' was first defined here"}));
