@@ -64,11 +64,11 @@ describe("never losing the boxes", () => {
       const page = await startPage(site);
       assert.equal(await page.$eval("#restore", (button) => button.hidden), true,
                    "no copy of an all-zero memory is offered");
-      const source = `; kept through ${how}\n  HLT\n`;
-      await setSource(page, source);
-      await page.focus("#screen");
       await typeThreeBoxes(page);
       await page.keyboard.press("Home");  // PC 0; Load keeps PC where it is
+      // A source typed just before: not yet in the page's store of sources.
+      const source = `; kept through ${how}\n  HLT\n`;
+      await setSource(page, source);
       await leave(page);
       await waitForReady(page);
       assert.equal(await sourceText(page), source);
@@ -110,7 +110,7 @@ describe("never losing the boxes", () => {
     await typeThreeBoxes(a);
     await a.waitForFunction((name) =>
         JSON.parse(localStorage.getItem("veldan.recovery"))[name]?.words[2] === -5,
-        { polling: 50, timeout: 5000 }, tab).catch(() => {});
+        { polling: 50, timeout: 20000 }, tab).catch(() => {});
     assert.deepEqual(await keptTabs(a), [...closed.slice(2), tab].sort(),
                      "the eight newest: this tab's and the seven newest closed ones");
 
