@@ -3,7 +3,7 @@
 // The last few messages stay in it, each in an element of its own, so that messages in
 // quick succession are all heard.
 
-const kKept = 6;
+const kKept = 10;
 
 export class Speech {
   constructor(element) {

@@ -114,8 +114,9 @@ describe("the page as the simulator tells it", () => {
                                  { polling: 50 }, runs);
     }
     const prompt = "input: the program waits for a number";
-    assert.deepEqual((await speech(page)).slice(-6), [
-      prompt, "output 7", "Halt at box 02, AC 0.", prompt, "output 8", "Halt at box 02, AC 0.",
+    assert.deepEqual((await speech(page)).slice(-8), [
+      prompt, "input: 7", "output 7", "Halt at box 02, AC 0.",
+      prompt, "input: 8", "output 8", "Halt at box 02, AC 0.",
     ]);
     assert.deepEqual(page.errors, []);
   });
