@@ -13,13 +13,15 @@ export const kFilesDirectory = "/veldan";
 export class Simulator {
   // `state` is the page's PageState; `view` draws and tells: { drawRow(row, text, reverse),
   // moveCursor(row, column), bell(), started(), waiting(), turn(), stopped(report),
-  // ended() }; `files(fs)` makes the program files once the file system is there and
+  // stepped(report), ended() }; `files(fs)` makes the program files once the file system is there and
   // resolves when they are ready.
   constructor(state, view, files) {
     this.state = state;
     this.view = view;
     this.terminal = 0;     // the program's terminal, while the simulator runs
     this.boxesAt = 0;      // where its 100 boxes are (16-bit words)
+    this.registersAt = 0;  // where PC, AC and SP are (32-bit ints)
+    this.pauseTimer = 0;   // ends a paced run's pause after a step
     this.wakeUp = null;    // resumes the program waiting for an event
     this.restart = null;   // starts the program again after its end
     this.beforeResume = (resume) => resume();  // the files brought up to date first
@@ -33,6 +35,26 @@ export class Simulator {
     if (!this.boxesAt) return null;
     const start = this.boxesAt >> 1;
     return Array.from(this.module.HEAP16.subarray(start, start + kBoxes));
+  }
+
+  // The box under the marker (PC), or null before the simulator has started.
+  pc() {
+    if (!this.boxesAt || !this.registersAt) return null;
+    return this.module.HEAP32[this.registersAt >> 2];
+  }
+
+  // The word `word` as an instruction on one line, as a listing writes it ("ADD 22"),
+  // with `next` the word after it (the value of "LDA #5").
+  instruction(word, next = 0) {
+    if (!this.ready) return "";
+    const m = this.module;
+    const text = m._malloc(64);
+    try {
+      m._veldan_page_instruction(word, next, text, 64);
+      return m.UTF8ToString(text);
+    } finally {
+      m._free(text);
+    }
   }
 
   // Calls `use` with a copy of `text` in the program's memory. The program's functions
@@ -127,6 +149,7 @@ export class Simulator {
     return {
       series: () => m._veldan_page_io_series(terminal),
       total: () => m._veldan_page_io_total(terminal),
+      first: () => m._veldan_page_io_first(terminal),
       at: (i) => m._veldan_page_io_at(terminal, i),
       clear: () => m._veldan_page_io_clear(terminal),
     };
@@ -153,6 +176,27 @@ export class Simulator {
     if (this.terminal === 0) return;
     this.module._veldan_page_stop(this.terminal);
     this.wake();
+  }
+
+  // Step back: the machine as it stood before its last step, between two commands (a
+  // run is stopped first, as by Stop).
+  stepBack() {
+    if (this.terminal === 0) return;
+    if (this.state.state.simulator.phase === "running") this.module._veldan_page_stop(this.terminal);
+    this.module._veldan_page_step_back(this.terminal);
+    this.wake();
+  }
+
+  // A breakpoint at box `box` on or off; the simulator's own list, which a run looks at.
+  setBreakpoint(box, on) {
+    if (this.terminal === 0) return;
+    this.module._veldan_page_set_breakpoint(this.terminal, box, on ? 1 : 0);
+  }
+
+  // How many steps a second a run takes, each drawn; 0 for full speed.
+  setPace(pace) {
+    if (this.terminal === 0) return;
+    this.module._veldan_page_set_pace(this.terminal, pace);
   }
 
   // Break: ends the program at its next step or wait.
@@ -197,6 +241,8 @@ export class Simulator {
   }
 
   wake() {
+    clearTimeout(this.pauseTimer);
+    this.pauseTimer = 0;
     if (this.wakeUp === null) return;
     const resume = this.wakeUp;
     this.wakeUp = null;
@@ -232,8 +278,9 @@ export class Simulator {
           state.dispatch({ type: "simulator-started", help: state.state.simulator.help });
           view.started();
         },
-        boxesAt(pointer) {
+        boxesAt(pointer, registers) {
           simulator.boxesAt = pointer;
+          simulator.registersAt = registers;
         },
         drawRow: (row, text, reverse) => view.drawRow(row, text, reverse),
         moveCursor: (row, column) => view.moveCursor(row, column),
@@ -259,6 +306,13 @@ export class Simulator {
         stopped(report) {
           state.dispatch({ type: "simulator-stopped", report });
           view.stopped(report);
+        },
+        // A step of a paced run, drawn.
+        stepped: (report) => view.stepped(report),
+        // A paced run's pause after a step: a key, Stop or Break ends it early (wake).
+        pause(resume, ms) {
+          simulator.wakeUp = resume;
+          simulator.pauseTimer = setTimeout(() => simulator.wake(), ms);
         },
         ended(how, message, resume) {
           simulator.terminal = 0;

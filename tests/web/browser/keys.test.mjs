@@ -157,7 +157,8 @@ describe("keys, controls and screen readers", () => {
     }
     assert.deepEqual(order.filter((id) => id !== ""),
                      ["keys-link", "help", "open-file", "open-number", "open-store", "stored",
-                      "source-new", "source-download", "source-file", "assemble",
+                      "run", "step", "continue", "step-back", "speed", "breakpoint-box",
+                      "breakpoint-add", "source-new", "source-download", "source-file", "assemble",
                       "assemble-save", "save-number", "listing", "share", "source",
                       "outputs-clear", "outputs", "grade-cases", "grade-from-files",
                       "grade-programs", "grade"]);
