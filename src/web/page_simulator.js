@@ -179,10 +179,13 @@ export class Simulator {
   }
 
   // Step back: the machine as it stood before its last step, between two commands (a
-  // run is stopped first, as by Stop).
+  // run, or a number being asked for, is ended first, as by Stop).
   stepBack() {
     if (this.terminal === 0) return;
-    if (this.state.state.simulator.phase === "running") this.module._veldan_page_stop(this.terminal);
+    const { phase, awaited } = this.state.state.simulator;
+    if (phase === "running" || (phase === "waiting" && awaited !== Awaited.command)) {
+      this.module._veldan_page_stop(this.terminal);
+    }
     this.module._veldan_page_step_back(this.terminal);
     this.wake();
   }
