@@ -270,7 +270,9 @@ export class Debugger {
       this.lineBreaks.delete(handle);
     }
     this.sync();
-    this.list.querySelector("button")?.focus() || this.boxField.focus();
+    const next = this.list.querySelector("button");
+    if (next) next.focus();
+    else this.boxField.focus();
   }
 
   clearBreakpoints() {
