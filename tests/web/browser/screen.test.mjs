@@ -102,7 +102,7 @@ describe("the screen", () => {
 describe("serving the page", () => {
   test("the install folder holds the page's files and nothing else", () => {
     assert.deepEqual(site.installed, [
-      "codemirror.css", "codemirror.js", "index.html", "page.css", "page.js", "page_dialogs.js", "page_editor.js",
+      "codemirror.css", "codemirror.js", "index.html", "page.css", "page.js", "page_debugger.js", "page_dialogs.js", "page_editor.js",
       "page_files_panel.js", "page_grading.js", "page_keypad.js", "page_links.js",
       "page_recovery.js", "page_screen.js", "page_shortcuts.js", "page_simulator.js", "page_sources.js",
       "page_sources_panel.js", "page_speech.js", "page_state.js", "page_storage.js",
