@@ -23,11 +23,14 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command/history.h"
 #include "command/machine_view.h"
 #include "command/run_control.h"
+#include "command/session_host.h"
 #include "files/program_format.h"
 #include "machine/run.h"
 #include "runner/case_file.h"
@@ -210,15 +213,42 @@ class NoTerminal final : public Presenter, public KeySource {
   unsigned PollStride() const override { return 1024; }
 };
 
-void RunSimulator(benchmark::State& state, const ProgramWords& words, RunDrawing drawing) {
+// A host that only has breakpoints: at three boxes the count-down never reaches.
+class BreakpointHost final : public SessionHost {
+ public:
+  BreakpointHost() { breaks_[50] = breaks_[60] = breaks_[70] = true; }
+  void Awaiting(Awaited) override {}
+  void Stopped(const RunReport&) override {}
+  std::optional<HostRequest> TakeRequest() override { return std::nullopt; }
+  const BoxFlags* Breakpoints() override { return &breaks_; }
+
+ private:
+  BoxFlags breaks_{};
+};
+
+// What a run carries besides the machine: the history for Step back, breakpoints.
+struct RunExtras {
+  bool history = false;
+  bool breakpoints = false;
+};
+
+void RunSimulator(benchmark::State& state, const ProgramWords& words, RunDrawing drawing,
+                  RunExtras extras = {}) {
   NoTerminal terminal;
+  BreakpointHost host;
   std::int64_t runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Simulator sim(terminal, terminal);
+    History past;
     sim.Drawing = drawing;
     ResetMachine(sim);
     for (int k = 0; k < kBoxCount; ++k) StoreBox(sim, k, words[static_cast<std::size_t>(k)]);
+    if (extras.breakpoints) sim.Host = &host;
+    if (extras.history) {
+      sim.Past = &past;
+      past.Restart(sim);
+    }
     state.ResumeTiming();
 
     RunUntilStop(sim);
@@ -231,6 +261,13 @@ void RunSimulator(benchmark::State& state, const ProgramWords& words, RunDrawing
 
 void BM_Simulator(benchmark::State& state) {
   RunSimulator(state, Countdown(), RunDrawing::kAuto);
+}
+// As on the page: the history kept for Step back, and then three breakpoints too.
+void BM_SimulatorHistory(benchmark::State& state) {
+  RunSimulator(state, Countdown(), RunDrawing::kAuto, {.history = true});
+}
+void BM_SimulatorBreakpoints(benchmark::State& state) {
+  RunSimulator(state, Countdown(), RunDrawing::kAuto, {.history = true, .breakpoints = true});
 }
 void BM_WriteThrough(benchmark::State& state) {
   RunSimulator(state, Countdown(), RunDrawing::kWriteThrough);
@@ -287,6 +324,8 @@ void BM_RunnerCase(benchmark::State& state) {
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_Core)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_Simulator)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_SimulatorHistory)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_SimulatorBreakpoints)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_WriteThrough)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_ExactPath)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_Runner)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);

@@ -7,7 +7,9 @@
 // a run down. It prints the page's CPU time per step for the least of its five runs and
 // for their median, the native CPU time per step, and the ratio of each page figure to
 // the native one, with the wall time of the least (from the key R until the page waits
-// again) and its steps per second.
+// again) and its steps per second. Each round does this twice: with no breakpoint, and
+// with three breakpoints set at boxes the program never reaches (the run then looks for
+// them at every step).
 //
 // The page's CPU time is that of every thread of every process of the browser, counted
 // by the scheduler to the nanosecond, from just before the key until the page tells
@@ -89,24 +91,45 @@ try {
   // Runs first, not counted: the browser compiles the hot code fully only once it runs.
   for (let i = 0; i < 3; ++i) await run();
 
+  // Breakpoints at boxes the count-down never reaches, set and cleared through the page's
+  // list as a student would.
+  const kUnreached = [50, 60, 70];
+  const setBreakpoints = async (on) => {
+    if (!on) {
+      await page.click("#breakpoints-clear");
+    } else {
+      for (const box of kUnreached) await page.type("#breakpoint-box", `${box}\n`);
+    }
+    const count = await page.$$eval("#breakpoints li", (items) => items.length);
+    if (count !== (on ? kUnreached.length : 0)) throw new Error("the breakpoints were not set");
+    await page.focus("#screen");
+  };
+
   const kRunsPerRound = 5;
   const ns = (cpu) => cpu * 1e9 / kSteps;
-  console.log("round   page s   M steps/s   page CPU ns/step   native ns/step   ratio");
-  console.log("                             least   median                   least   median");
+  console.log("round  breakpoints  page s   M steps/s   page CPU ns/step   native ns/step   ratio");
+  console.log("                                          least   median                   least   median");
   for (let round = 1; round <= rounds; ++round) {
     const nativeBefore = nativeNsPerStep();
-    const runs = [];
-    for (let i = 0; i < kRunsPerRound; ++i) runs.push(await run());
+    const results = [];
+    for (const breakpoints of [false, true]) {
+      await setBreakpoints(breakpoints);
+      const runs = [];
+      for (let i = 0; i < kRunsPerRound; ++i) runs.push(await run());
+      runs.sort((a, b) => a.cpu - b.cpu);
+      results.push({ breakpoints, least: runs[0], median: runs[kRunsPerRound >> 1] });
+    }
+    await setBreakpoints(false);
     const native = Math.min(nativeBefore, nativeNsPerStep());
-    runs.sort((a, b) => a.cpu - b.cpu);
-    const least = runs[0];
-    const median = runs[kRunsPerRound >> 1];
-    console.log(`${String(round).padStart(5)} ${least.seconds.toFixed(3).padStart(8)} ` +
-                `${(kSteps / least.seconds / 1e6).toFixed(1).padStart(11)} ` +
-                `${ns(least.cpu).toFixed(2).padStart(9)} ${ns(median.cpu).toFixed(2).padStart(8)} ` +
-                `${native.toFixed(2).padStart(16)} ` +
-                `${(ns(least.cpu) / native).toFixed(2).padStart(7)} ` +
-                `${(ns(median.cpu) / native).toFixed(2).padStart(8)}`);
+    for (const { breakpoints, least, median } of results) {
+      console.log(`${String(round).padStart(5)} ${String(breakpoints ? kUnreached.length : 0).padStart(12)} ` +
+                  `${least.seconds.toFixed(3).padStart(8)} ` +
+                  `${(kSteps / least.seconds / 1e6).toFixed(1).padStart(11)} ` +
+                  `${ns(least.cpu).toFixed(2).padStart(9)} ${ns(median.cpu).toFixed(2).padStart(8)} ` +
+                  `${native.toFixed(2).padStart(16)} ` +
+                  `${(ns(least.cpu) / native).toFixed(2).padStart(7)} ` +
+                  `${(ns(median.cpu) / native).toFixed(2).padStart(8)}`);
+    }
   }
 
   // A key in the middle of an endless run (00: INC 50, 01: JMP 00), twenty times over: the

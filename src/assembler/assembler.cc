@@ -183,21 +183,20 @@ class Assembler {
     if (bare_value_) NoValueAfterHash();
     Assembly assembly;
     for (const Statement& s : statements_) {
+      const auto put = [&](int box, int word) { Put(assembly, box, word, s.place.line); };
       switch (s.use) {
         case Use::kAlone:
-          Put(assembly, s.box, s.word);
+          put(s.box, s.word);
           break;
         case Use::kBox:
-          Put(assembly, s.box, s.word + Resolve(s.operand, 0, kLastBox, "box", "0..99"));
+          put(s.box, s.word + Resolve(s.operand, 0, kLastBox, "box", "0..99"));
           break;
         case Use::kWithValue:
-          Put(assembly, s.box, s.word);
-          Put(assembly, s.box + 1,
-              Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
+          put(s.box, s.word);
+          put(s.box + 1, Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
           break;
         case Use::kData:
-          Put(assembly, s.box,
-              Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
+          put(s.box, Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"));
           break;
       }
     }
@@ -413,9 +412,10 @@ class Assembler {
     return operand->number;
   }
 
-  static void Put(Assembly& assembly, int box, int word) {
+  static void Put(Assembly& assembly, int box, int word, int line) {
     if (box > kLastBox) return;
     assembly.words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
+    assembly.lines[static_cast<std::size_t>(box)] = line;
     ++assembly.filled;
   }
 

@@ -9,6 +9,7 @@
 //           ORG  90       ; what follows goes to box 90
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct Assembly {
   ProgramWords words{};             // 0 in every box no statement placed a word in
   int filled = 0;                   // the boxes that statements placed words in
   std::vector<SourceError> errors;  // by line and column; empty when the source is good
+  // For each box, the line of the statement that placed its word (both boxes of "LDA #5"
+  // have the line of the LDA); 0 for a box no statement placed a word in.
+  std::array<int, kBoxCount> lines{};
 };
 
 // Assembles `source`. Every error of the source is reported, not only the first; when

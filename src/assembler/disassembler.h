@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/types.h"
 #include "files/program_format.h"
 
 namespace veldan {
@@ -23,6 +24,16 @@ struct Disassembly {
   std::string listing;              // "" when there are errors
   std::vector<std::string> errors;  // "box 17 holds 10000, outside -999..9999", box by box
 };
+
+// Each box's statement as a listing writes it, zeros and all: "INP 10", "LDA #" and,
+// for the box after it, "DAT 5"; "HLT" for 0; "DAT 1400" for a word that is no
+// instruction (values outside -999..9999 included).
+std::vector<std::string> ListedStatements(const ProgramWords& words);
+
+// The instruction `word` on one line, the value of a "#" instruction (the word after it,
+// `next`) written after the "#" as a source would: "ADD 22", "LDA #5", "HLT"; "DAT 1400"
+// for a word that is no instruction.
+std::string InstructionText(Word word, Word next);
 
 // The listing of `words`. Each box is a statement: an instruction as its mnemonic, the
 // box after a "#" instruction and every word that is no instruction as DAT. Where

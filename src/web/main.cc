@@ -6,13 +6,16 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "assembler/disassembler.h"
 #include "base/program_end.h"
 #include "command/help.h"
+#include "command/history.h"
 #include "command/session.h"
 #include "command/startup.h"
 #include "files/program_disk.h"
@@ -22,10 +25,9 @@
 
 // The page's side (page_library.js).
 extern "C" {
-// Where the boxes of the simulator now starting are, for the page's recovery copy.
-void veldan_page_boxes(const std::int16_t* memory);
-// Where its registers PC, AC and SP are (ints), for the page to read between commands.
-void veldan_page_registers(const int* pc, const int* ac, const int* sp);
+// Where the boxes of the simulator now starting are, for the page's recovery copy, and
+// its registers PC, AC and SP (three ints), for the box under the marker.
+void veldan_page_boxes(const std::int16_t* memory, const int* registers);
 // The program has ended (a PageEnd; for a fatal error `message` is its line); suspends it
 // until the page starts it again.
 void veldan_page_ended(int how, const char* message);
@@ -56,8 +58,11 @@ void RunPage(bool help) {
   Simulator sim(terminal, terminal);
   sim.Io = &terminal.io_log();
   sim.Host = &terminal;
-  veldan_page_boxes(sim.machine.Memory.data());
-  veldan_page_registers(&sim.machine.PC, &sim.machine.AC, &sim.machine.SP);
+  History past;
+  sim.Past = &past;
+  static_assert(offsetof(MachineState, AC) == offsetof(MachineState, PC) + sizeof(int) &&
+                offsetof(MachineState, SP) == offsetof(MachineState, AC) + sizeof(int));
+  veldan_page_boxes(sim.machine.Memory.data(), &sim.machine.PC);
   if (help) {
     for (std::string_view line : HelpText) sim.console.PrintLine(line);
     sim.console.Present();
@@ -90,6 +95,33 @@ EMSCRIPTEN_KEEPALIVE void veldan_page_stop(veldan::PageTerminal* terminal) {
   terminal->TakeStop();
 }
 
+// Asks for a step back between two commands.
+EMSCRIPTEN_KEEPALIVE void veldan_page_step_back(veldan::PageTerminal* terminal) {
+  terminal->TakeStepBack();
+}
+
+// A breakpoint at box `box` on (1) or off (0).
+EMSCRIPTEN_KEEPALIVE void veldan_page_set_breakpoint(veldan::PageTerminal* terminal, int box,
+                                                     int on) {
+  terminal->SetBreakpoint(box, on != 0);
+}
+
+// How many steps a second a run takes, each drawn; 0 for full speed.
+EMSCRIPTEN_KEEPALIVE void veldan_page_set_pace(veldan::PageTerminal* terminal, double pace) {
+  terminal->SetPace(pace);
+}
+
+// The word `word` as an instruction on one line ("ADD 22", "LDA #5" with `next` the word
+// after it), in `text` (`text_size` bytes with its NUL).
+EMSCRIPTEN_KEEPALIVE void veldan_page_instruction(int word, int next, char* text, int text_size) {
+  const std::string written =
+      veldan::InstructionText(static_cast<veldan::Word>(word), static_cast<veldan::Word>(next));
+  if (text_size <= 0) return;
+  const std::size_t shown = std::min(written.size(), static_cast<std::size_t>(text_size - 1));
+  std::memcpy(text, written.data(), shown);
+  text[shown] = '\0';
+}
+
 // The numbers the program read and wrote since the last Run (IoLog): the series they
 // belong to, how many there were, and the i-th of them as 2 * value + 1 for an output,
 // 2 * value for an input (i from total - 1000 on). Counts are doubles, exact to 2^53.
@@ -99,6 +131,12 @@ EMSCRIPTEN_KEEPALIVE double veldan_page_io_series(veldan::PageTerminal* terminal
 
 EMSCRIPTEN_KEEPALIVE double veldan_page_io_total(veldan::PageTerminal* terminal) {
   return static_cast<double>(terminal->io_log().total());
+}
+
+// The first number of the series that the log still holds (after a step back over
+// numbers that had pushed older ones out, more than total - 1000).
+EMSCRIPTEN_KEEPALIVE double veldan_page_io_first(veldan::PageTerminal* terminal) {
+  return static_cast<double>(terminal->io_log().first());
 }
 
 EMSCRIPTEN_KEEPALIVE int veldan_page_io_at(veldan::PageTerminal* terminal, double i) {

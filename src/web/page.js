@@ -19,6 +19,7 @@
 //   data-turns    how many turns a running program gave the browser
 //   data-bells    how often the bell rang
 
+import { Debugger } from "./page_debugger.js";
 import { ask, showKeys } from "./page_dialogs.js";
 import { ExamplesMenu } from "./page_examples.js";
 import { ExercisePanel } from "./page_exercise.js";
@@ -132,9 +133,16 @@ function hearOutputs() {
 }
 
 // How a command that ran the machine stopped, in words.
-function stopText({ command, stop, byKey, pc, ac }) {
+function stopText({ command, stop, byKey, breakpoint, steps, pc, ac, fromPc, instruction }) {
   const box = String(pc).padStart(2, "0");
-  if (command === "O" && stop === Stop.goOn) return `One step: PC ${box}, AC ${ac}.`;
+  if (breakpoint) return `Breakpoint at box ${box}.`;
+  if (command === "B") {
+    return steps > 0 ? `Stepped back to box ${box}, AC ${ac}.` :
+                       "Step back: nothing to step back to.";
+  }
+  if (command === "O" && stop === Stop.goOn) {
+    return `box ${String(fromPc).padStart(2, "0")}: ${instruction}, AC ${ac}`;
+  }
   if (byKey) return `The run was stopped by a key at box ${box}, AC ${ac}.`;
   const what = command === "O" ? "One step" : "The run";
   switch (stop) {
@@ -219,6 +227,7 @@ const simulator = new Simulator(state, {
   bell: () => screen.bell(),
   started() {
     if (!screen.boxElement(0)) screen.setFields(simulator.fields());
+    debug.started();
     transcript.attach(simulator.ioLog);
     heard.series = -1;
     reader.started(state.state.simulator.help);
@@ -236,6 +245,7 @@ const simulator = new Simulator(state, {
       else if (awaited === Awaited.fileNumber) say("file#: type a file number and Enter");
     }
     lastPrompt = prompt;
+    if (awaited === Awaited.command) debug.waiting();
     settleLoad();
     reader.waiting();
     layout.waiting();
@@ -260,9 +270,21 @@ const simulator = new Simulator(state, {
     transcript.update();
     hearOutputs();
     reader.stopped();
-    say(stopText(report));
+    debug.stopped(report);
+    if (report.breakpoint) tell(stopText(report));
+    else say(stopText(report));
+  },
+  stepped(report) {
+    debug.stepped(report);
+    const now = performance.now();
+    if (now - transcriptAt >= kTranscriptMs) {
+      transcriptAt = now;
+      transcript.update();
+      hearOutputs();
+    }
   },
   ended() {
+    debug.ended();
     recovery.note(simulator.boxes());
     transcript.detach();
     reader.ended();
@@ -312,7 +334,9 @@ state.listen((now, previous, action) => {
       "yes" : "";
   if (action.type === "simulator-runs" && previous.simulator.phase === "waiting") {
     screenElement.dataset.wakeups = String(Number(screenElement.dataset.wakeups) + 1);
+    debug.woken();
   }
+  debug.update(sim);
   const atCommand = sim.phase === "waiting" && sim.awaited === Awaited.command;
   // Break while a program runs or waits for INP; not while it waits for a command.
   breakButton.disabled = sim.phase === "ended" || sim.phase === "loading" ||
@@ -381,14 +405,16 @@ createKeypad(document.getElementById("keypad"), (key) => simulator.key(key));
 // The page's own shortcuts (page_shortcuts.js), from the screen and the editor alike.
 const shortcuts = new Shortcuts();
 listShortcuts(document.querySelector("#shortcuts-table tbody"));
-shortcuts.on("run", () => simulator.key("r"));
-shortcuts.on("step", () => simulator.key("o"));
-shortcuts.on("continue", () => simulator.key("c"));
+shortcuts.on("run", () => debug.command("r"));
+shortcuts.on("step", () => debug.command("o"));
+shortcuts.on("continue", () => debug.command("c"));
 shortcuts.on("stop", () => simulator.stop());
 shortcuts.on("instructions", () => {
   if (instructions.focused) instructions.goBack();
   else instructions.show();
 });
+shortcuts.on("step-back", () => debug.stepBack());
+shortcuts.on("breakpoint", () => debug.toggleAtMarker());
 shortcuts.on("switch-focus", () => {
   if (document.activeElement === screenElement) studio.editor.focus();
   else screenElement.focus();
@@ -448,7 +474,9 @@ const panel = new FilePanel(simulator, tell);
 const tools = new Tools();
 const studio = new Studio({
   state, simulator, tools, tell, started: startedPromise, files: () => files,
+  assembled: (words, lines) => debug.assembledFrom(words, lines),
 });
+const debug = new Debugger({ simulator, screen, screenElement, editor: studio.editor, tell, say });
 new SourcesPanel(studio, state, tell);
 const grading = new GradePanel({
   state, boxes: () => simulator.boxes(), tell,

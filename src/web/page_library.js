@@ -5,11 +5,8 @@ mergeInto(LibraryManager.library, {
   veldan_page_attach: function (terminal) {
     Module.page.attach(terminal);
   },
-  veldan_page_boxes: function (memory) {
-    Module.page.boxesAt(memory);
-  },
-  veldan_page_registers: function (pc, ac, sp) {
-    Module.page.registersAt(pc, ac, sp);
+  veldan_page_boxes: function (memory, registers) {
+    Module.page.boxesAt(memory, registers);
   },
   veldan_page_typed: function (awaited, text) {
     Module.page.typed(awaited, UTF8ToString(text));
@@ -40,9 +37,27 @@ mergeInto(LibraryManager.library, {
   veldan_page_input_pending: function () {
     return Module.page.inputPending() ? 1 : 0;
   },
-  veldan_page_stopped: function (command, stop, byKey, steps, pc, ac) {
-    Module.page.stopped({ command: String.fromCharCode(command), stop, byKey: byKey !== 0,
-                          steps, pc, ac });
+  veldan_page_stopped: function (stopped, command, stop, byKey, breakpoint, steps, sinceRun,
+                                 pc, ac, sp, fromPc, registers, boxes, instruction) {
+    var changed = UTF8ToString(boxes);
+    var report = {
+      command: String.fromCharCode(command), stop: stop, byKey: byKey !== 0,
+      breakpoint: breakpoint !== 0, steps: steps, sinceRun: sinceRun, pc: pc, ac: ac, sp: sp,
+      fromPc: fromPc, instruction: UTF8ToString(instruction),
+      changedBoxes: [], changedRegisters: [],
+    };
+    for (var n = 0; n < changed.length; ++n) if (changed[n] === "1") report.changedBoxes.push(n);
+    ["PC", "AC", "SP"].forEach(function (name, i) {
+      if (registers & (1 << i)) report.changedRegisters.push(name);
+    });
+    if (stopped) Module.page.stopped(report);
+    else Module.page.stepped(report);
+  },
+  // A paced run's pause after a step: until the time is up or a key comes.
+  veldan_page_pause: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.pause(wakeUp, ms);
+    });
   },
   // The program sleeps with its last screen until the page starts it again.
   veldan_page_ended: function (how, message) {

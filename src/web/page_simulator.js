@@ -13,14 +13,15 @@ export const kFilesDirectory = "/veldan";
 export class Simulator {
   // `state` is the page's PageState; `view` draws and tells: { drawRow(row, text, reverse),
   // moveCursor(row, column), bell(), started(), waiting(), turn(), typed(awaited, text),
-  // zapped(), stopped(report), ended() }; `files(fs)` makes the program files once the file system is there and
-  // resolves when they are ready.
+  // zapped(), stopped(report), stepped(report), ended() }; `files(fs)` makes the program
+  // files once the file system is there and resolves when they are ready.
   constructor(state, view, files) {
     this.state = state;
     this.view = view;
     this.terminal = 0;     // the program's terminal, while the simulator runs
     this.boxesAt = 0;      // where its 100 boxes are (16-bit words)
-    this.registersAt = null;  // where PC, AC and SP are (ints)
+    this.registersAt = 0;  // where PC, AC and SP are (32-bit ints)
+    this.pauseTimer = 0;   // ends a paced run's pause after a step
     this.wakeUp = null;    // resumes the program waiting for an event
     this.restart = null;   // starts the program again after its end
     this.beforeResume = (resume) => resume();  // the files brought up to date first
@@ -39,10 +40,30 @@ export class Simulator {
   // PC, AC and SP as they stand ({ pc, ac, sp }), or null before the simulator has
   // started.
   registers() {
-    if (!this.registersAt || !this.boxesAt) return null;
-    const heap = this.module.HEAP32;
-    const [pc, ac, sp] = this.registersAt;
-    return { pc: heap[pc >> 2], ac: heap[ac >> 2], sp: heap[sp >> 2] };
+    if (!this.boxesAt || !this.registersAt) return null;
+    const [pc, ac, sp] = this.module.HEAP32.subarray(this.registersAt >> 2,
+                                                     (this.registersAt >> 2) + 3);
+    return { pc, ac, sp };
+  }
+
+  // The box under the marker (PC), or null before the simulator has started.
+  pc() {
+    if (!this.boxesAt || !this.registersAt) return null;
+    return this.module.HEAP32[this.registersAt >> 2];
+  }
+
+  // The word `word` as an instruction on one line, as a listing writes it ("ADD 22"),
+  // with `next` the word after it (the value of "LDA #5").
+  instruction(word, next = 0) {
+    if (!this.ready) return "";
+    const m = this.module;
+    const text = m._malloc(64);
+    try {
+      m._veldan_page_instruction(word, next, text, 64);
+      return m.UTF8ToString(text);
+    } finally {
+      m._free(text);
+    }
   }
 
   // Calls `use` with a copy of `text` in the program's memory. The program's functions
@@ -145,6 +166,7 @@ export class Simulator {
     return {
       series: () => m._veldan_page_io_series(terminal),
       total: () => m._veldan_page_io_total(terminal),
+      first: () => m._veldan_page_io_first(terminal),
       at: (i) => m._veldan_page_io_at(terminal, i),
       clear: () => m._veldan_page_io_clear(terminal),
     };
@@ -171,6 +193,30 @@ export class Simulator {
     if (this.terminal === 0) return;
     this.module._veldan_page_stop(this.terminal);
     this.wake();
+  }
+
+  // Step back: the machine as it stood before its last step, between two commands (a
+  // run, or a number being asked for, is ended first, as by Stop).
+  stepBack() {
+    if (this.terminal === 0) return;
+    const { phase, awaited } = this.state.state.simulator;
+    if (phase === "running" || (phase === "waiting" && awaited !== Awaited.command)) {
+      this.module._veldan_page_stop(this.terminal);
+    }
+    this.module._veldan_page_step_back(this.terminal);
+    this.wake();
+  }
+
+  // A breakpoint at box `box` on or off; the simulator's own list, which a run looks at.
+  setBreakpoint(box, on) {
+    if (this.terminal === 0) return;
+    this.module._veldan_page_set_breakpoint(this.terminal, box, on ? 1 : 0);
+  }
+
+  // How many steps a second a run takes, each drawn; 0 for full speed.
+  setPace(pace) {
+    if (this.terminal === 0) return;
+    this.module._veldan_page_set_pace(this.terminal, pace);
   }
 
   // Break: ends the program at its next step or wait.
@@ -215,6 +261,8 @@ export class Simulator {
   }
 
   wake() {
+    clearTimeout(this.pauseTimer);
+    this.pauseTimer = 0;
     if (this.wakeUp === null) return;
     const resume = this.wakeUp;
     this.wakeUp = null;
@@ -250,11 +298,9 @@ export class Simulator {
           state.dispatch({ type: "simulator-started", help: state.state.simulator.help });
           view.started();
         },
-        boxesAt(pointer) {
+        boxesAt(pointer, registers) {
           simulator.boxesAt = pointer;
-        },
-        registersAt(pc, ac, sp) {
-          simulator.registersAt = [pc, ac, sp];
+          simulator.registersAt = registers;
         },
         typed: (awaited, text) => view.typed(awaited, text),
         zapped: () => view.zapped(),
@@ -282,6 +328,13 @@ export class Simulator {
         stopped(report) {
           state.dispatch({ type: "simulator-stopped", report });
           view.stopped(report);
+        },
+        // A step of a paced run, drawn.
+        stepped: (report) => view.stepped(report),
+        // A paced run's pause after a step: a key, Stop or Break ends it early (wake).
+        pause(resume, ms) {
+          simulator.wakeUp = resume;
+          simulator.pauseTimer = setTimeout(() => simulator.wake(), ms);
         },
         ended(how, message, resume) {
           simulator.terminal = 0;

@@ -22,7 +22,8 @@ const kReplaceBoxes = "The boxes hold a program that no Save, Load or Assemble h
 
 export class Studio {
   // `page`: { state (PageState), simulator (page_simulator.js), tools (page_tools.js),
-  // files() (the program files), tell(text) }.
+  // files() (the program files), tell(text), assembled(words, lines) (an Assemble put
+  // `words` into the boxes, with each box's source line) }.
   constructor(page) {
     this.page = page;
     this.state = page.state;
@@ -379,6 +380,7 @@ export class Studio {
         told = `Assembled (${filled}), but the boxes are unchanged: ${refusal}`;
       } else {
         this.page.simulator.loadBoxes(assembly.words, { kept: true });
+        this.page.assembled?.(assembly.words, assembly.lines);
         told = `Assembled: ${filled}.`;
       }
       if (save) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "assembler/disassembler.h"
 #include "base/program_end.h"
 #include "web/page_keys.h"
 
@@ -24,6 +25,16 @@ void veldan_page_stopped(int command, int stop, int by_key, double steps, int pc
 void veldan_page_typed(int awaited, const char* text);
 // Zap has made every box 0.
 void veldan_page_zapped();
+// A command that ran the machine has stopped (`stopped` 1), or a paced run has taken a
+// step (0): the RunReport, with `stop` a Stop, `by_key` 1 when a key stopped the run,
+// `breakpoint` 1 when a breakpoint did; `steps` and `since_run` exact to 2^53; `registers`
+// the ChangedRegister bits; `boxes` 100 characters, '1' for each box whose value changed;
+// `instruction` the word at `from_pc` as an instruction ("ADD 22").
+void veldan_page_stopped(int stopped, int command, int stop, int by_key, int breakpoint,
+                         double steps, double since_run, int pc, int ac, int sp, int from_pc,
+                         int registers, const char* boxes, const char* instruction);
+// Suspend the program for `ms` milliseconds, or until the page has a key for it.
+void veldan_page_pause(double ms);
 // Suspend the program for one turn of the browser.
 void veldan_page_yield();
 // Whether the user has pressed a key or clicked since the program's turn began (1), so
@@ -102,7 +113,7 @@ Key PageTerminal::Wait() {
   Key key;
   for (;;) {
     ServeBreak();
-    if (awaited_ == Awaited::kCommand && boxes_) {
+    if (awaited_ == Awaited::kCommand && (boxes_ || step_back_)) {
       key = kHostRequestKey;
       break;
     }
@@ -119,6 +130,20 @@ Key PageTerminal::Wait() {
   return key;
 }
 
+Key PageTerminal::WaitFor(std::chrono::milliseconds time) {
+  ServeBreak();
+  if (keys_.empty()) {
+    if (screen_ != nullptr) Draw(*screen_);
+    veldan_page_pause(static_cast<double>(time.count()));
+    ServeBreak();
+  }
+  turns_.Restart();
+  if (keys_.empty()) return "";
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
 void PageTerminal::Discard() { keys_.clear(); }
 
 void PageTerminal::ServeBreak() {
@@ -128,10 +153,23 @@ void PageTerminal::ServeBreak() {
   EndProgram(ProgramEnd::Reason::kBreak);
 }
 
-void PageTerminal::Stopped(const RunReport& report) {
+void PageTerminal::Stopped(const RunReport& report) { Tell(report, true); }
+
+void PageTerminal::Stepped(const RunReport& report) { Tell(report, false); }
+
+void PageTerminal::Tell(const RunReport& report, bool stopped) {
   if (screen_ != nullptr) Draw(*screen_);  // the page shows the stop before it hears of it
-  veldan_page_stopped(report.command, static_cast<int>(report.stop), report.by_key ? 1 : 0,
-                      static_cast<double>(report.steps), report.pc, report.ac);
+  std::string boxes(kBoxCount, '0');
+  for (std::size_t n = 0; n < boxes.size(); ++n) {
+    if (report.changed_boxes[n]) boxes[n] = '1';
+  }
+  const std::string instruction = InstructionText(report.from_word, report.from_next);
+  veldan_page_stopped(stopped ? 1 : 0, report.command, static_cast<int>(report.stop),
+                      report.by_key ? 1 : 0, report.at_breakpoint ? 1 : 0,
+                      static_cast<double>(report.steps), static_cast<double>(report.since_run),
+                      report.pc, report.ac, report.sp, report.from_pc,
+                      static_cast<int>(report.changed_registers), boxes.c_str(),
+                      instruction.c_str());
 }
 
 void PageTerminal::Typed(std::string_view text) {
@@ -142,11 +180,24 @@ void PageTerminal::Typed(std::string_view text) {
 void PageTerminal::Zapped() { veldan_page_zapped(); }
 
 std::optional<HostRequest> PageTerminal::TakeRequest() {
-  if (!boxes_) return std::nullopt;
-  HostRequest request;
-  request.boxes = *boxes_;
-  boxes_.reset();
-  return request;
+  if (boxes_) {
+    HostRequest request{HostRequest::Kind::kLoadBoxes, *boxes_};
+    boxes_.reset();
+    return request;
+  }
+  if (step_back_) {
+    step_back_ = false;
+    return HostRequest{HostRequest::Kind::kStepBack, {}};
+  }
+  return std::nullopt;
+}
+
+void PageTerminal::SetBreakpoint(int box, bool on) {
+  if (box < 0 || box >= kBoxCount) return;
+  bool& flag = breakpoints_[static_cast<std::size_t>(box)];
+  if (flag == on) return;
+  flag = on;
+  breakpoint_count_ += on ? 1 : -1;
 }
 
 bool PageTerminal::TakeKey(std::string_view name, bool ctrl, bool alt, bool meta) {

@@ -9,6 +9,8 @@
 // IoLog. page_library.js is the page's side of it; docs/page-protocol.md describes both.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -38,6 +40,9 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
   // Keys end the program (ProgramEnd) on the break key.
   Key Poll() override;
   Key Wait() override;
+  // A paced run's pause after a step: the program sleeps until the time is up or a key
+  // (Stop, Break) comes.
+  Key WaitFor(std::chrono::milliseconds time) override;
   void Discard() override;
   // A run polls every thousand steps or so, as on a terminal; Poll reads the clock once
   // in kPollsPerReading polls and gives the browser its turn at most once every
@@ -65,12 +70,22 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
   void Typed(std::string_view text) override;
   void Zapped() override;
   void Stopped(const RunReport& report) override;
-  // The boxes the page asked for, once: the loop's request between two commands.
+  void Stepped(const RunReport& report) override;
+  // The boxes the page asked for, or its Step back, once: the loop's request between two
+  // commands.
   std::optional<HostRequest> TakeRequest() override;
+  const BoxFlags* Breakpoints() override { return breakpoint_count_ > 0 ? &breakpoints_ : nullptr; }
+  double Pace() override { return pace_; }
 
   // The page's request to put `words` into the boxes: the next wait for a command (or
   // the one now going on) hands it to the loop, which carries it out as a command.
   void TakeBoxes(const ProgramWords& words) { boxes_ = words; }
+  // The page's Step back: handed to the loop as the boxes are.
+  void TakeStepBack() { step_back_ = true; }
+  // A breakpoint at `box` (0..99) on or off.
+  void SetBreakpoint(int box, bool on);
+  // Steps a second of a run, each drawn and told; 0 for full speed.
+  void SetPace(double pace) { pace_ = pace > 0 ? pace : 0; }
 
   // Every number the program reads and writes, which the page lists; the simulator is
   // told to note them there.
@@ -92,7 +107,13 @@ class PageTerminal final : public Presenter, public KeySource, public SessionHos
   bool break_ = false;
   Awaited awaited_ = Awaited::kCommand;
   int prompts_ = 0;  // how many times the session has told what it awaits
+  void Tell(const RunReport& report, bool stopped);
+
   std::optional<ProgramWords> boxes_;
+  bool step_back_ = false;
+  BoxFlags breakpoints_{};
+  int breakpoint_count_ = 0;
+  double pace_ = 0;
   IoLog io_log_;
 };
 

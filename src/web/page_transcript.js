@@ -12,7 +12,7 @@ export class Transcript {
   constructor(list, earlier, clearButton) {
     this.list = list;
     this.earlier = earlier;
-    this.log = null;     // the program's log: { series(), total(), at(i), clear() }
+    this.log = null;     // the program's log: { series(), total(), first(), at(i), clear() }
     this.series = 0;     // the log's series as last read
     this.read = 0;       // how many numbers of the series have been read
     this.dropped = 0;    // how many lines of the series are no longer shown
@@ -46,6 +46,21 @@ export class Transcript {
     }
     const total = log.total();
     if (total === this.read) return;
+    if (total < this.read) {
+      // Step back took numbers back: their lines go, and lines pushed out by them come
+      // back as far as the log still holds them.
+      const taken = this.read - total;
+      const shown = this.list.childElementCount;
+      if (taken < shown || this.dropped === 0) {
+        for (let i = 0; i < Math.min(taken, shown); ++i) this.list.lastElementChild.remove();
+        this.read = total;
+        this.showEarlier();
+        return;
+      }
+      this.empty();
+      this.read = log.first();
+      this.dropped = this.read;
+    }
     const first = Math.max(this.read, total - kShown);
     this.dropped += first - this.read;
     const lines = document.createDocumentFragment();

@@ -22,11 +22,12 @@ std::string PlacedMessage(SourcePlace place, std::string_view text) {
          ", \"text\": " + JsonString(where + std::string(text)) + "}";
 }
 
-std::string WordsJson(const ProgramWords& words) {
+template <class Numbers>
+std::string NumbersJson(const Numbers& numbers) {
   std::string json = "[";
-  for (std::size_t k = 0; k < words.size(); ++k) {
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
     if (k > 0) json += ", ";
-    json += Number(words[k]);
+    json += Number(numbers[k]);
   }
   return json + "]";
 }
@@ -37,7 +38,8 @@ std::string AssemblyJson(std::string_view source) {
   const Assembly assembly = Assemble(source);
   if (assembly.errors.empty()) {
     return "{\"filled\": " + Number(assembly.filled) + ", \"words\": " +
-           WordsJson(assembly.words) + ", \"errors\": 0, \"messages\": []}";
+           NumbersJson(assembly.words) + ", \"lines\": " + NumbersJson(assembly.lines) +
+           ", \"errors\": 0, \"messages\": []}";
   }
   std::string json = "{\"errors\": " + Number(static_cast<long long>(assembly.errors.size())) +
                      ", \"messages\": [";

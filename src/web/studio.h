@@ -17,8 +17,9 @@
 namespace veldan {
 
 // The assembly of `source`, as JSON. When it is good:
-//   {"filled": N, "words": [100 numbers], "errors": 0, "messages": []}
-// with N the boxes that its statements filled (0 for a source with no statement);
+//   {"filled": N, "words": [100 numbers], "lines": [100 numbers], "errors": 0, "messages": []}
+// with N the boxes that its statements filled (0 for a source with no statement), and
+// for each box the line of the statement that filled it (0 for none: Assembly::lines);
 // otherwise the count of errors and the messages, in source order, each error followed
 // by its note when it has one:
 //   {"errors": 1, "messages": [{"line": 3, "column": 5, "text": "3:5: unknown mnemonic 'FOO'"}, ...]}

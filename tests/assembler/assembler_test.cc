@@ -58,6 +58,18 @@ TEST(Assembler, EveryInstructionGivesItsWord) {
   }
 }
 
+TEST(Assembler, EachBoxIsMappedToTheLineOfItsStatement) {
+  const Assembly a = Assemble("; a comment\nstart:  LDA #5\n\n        OUT x\n"
+                              "        ORG 20\nx:      DAT 7 ; data\n");
+  EXPECT_EQ(ErrorText(a), "");
+  std::array<int, kBoxCount> lines{};
+  lines[0] = 2;  // both boxes of LDA #5
+  lines[1] = 2;
+  lines[2] = 4;
+  lines[20] = 6;
+  EXPECT_EQ(a.lines, lines);
+}
+
 // The boxes that statements fill, whatever they hold: 0s and gaps left by ORG count as
 // they are.
 TEST(Assembler, CountsTheBoxesItFills) {

@@ -141,5 +141,30 @@ TEST(Disassembler, AHandWrittenFileListsAsSaveWouldWriteIt) {
   EXPECT_NE(ProgramText(a.words), file);
 }
 
+TEST(Disassembler, EachBoxAsTheListingWritesIt) {
+  ProgramWords words{};
+  words[0] = 110;   // INP 10
+  words[1] = 3;     // LDA #, its value in box 02
+  words[2] = 5;
+  words[3] = 1400;  // no instruction
+  words[99] = 6;    // SUB # with no box after it
+  const std::vector<std::string> statements = ListedStatements(words);
+  ASSERT_EQ(statements.size(), 100u);
+  EXPECT_EQ(statements[0], "INP 10");
+  EXPECT_EQ(statements[1], "LDA #");
+  EXPECT_EQ(statements[2], "DAT 5");
+  EXPECT_EQ(statements[3], "DAT 1400");
+  EXPECT_EQ(statements[4], "HLT");
+  EXPECT_EQ(statements[99], "DAT 6");
+}
+
+TEST(Disassembler, AnInstructionOnOneLine) {
+  const std::pair<std::pair<Word, Word>, const char*> cases[] = {
+      {{522, 0}, "ADD 22"}, {{3, 5}, "LDA #5"}, {{6, -12}, "SUB #-12"}, {{0, 9}, "HLT"},
+      {{2, 0}, "RTS"},      {{1400, 0}, "DAT 1400"}, {{-5, 0}, "DAT -5"}, {{1007, 0}, "BEQ 07"},
+  };
+  for (const auto& [words, text] : cases) EXPECT_EQ(InstructionText(words.first, words.second), text);
+}
+
 }  // namespace
 }  // namespace veldan::testing

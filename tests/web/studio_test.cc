@@ -38,6 +38,9 @@ TEST(StudioAssembly, GivesTheWordsOrEachErrorFollowedByItsNote) {
   EXPECT_EQ(good.at("errors"), 0);
   ASSERT_EQ(good.at("words").size(), 100u);
   EXPECT_EQ(good.at("words")[1], 205);
+  ASSERT_EQ(good.at("lines").size(), 100u);
+  EXPECT_EQ(good.at("lines")[1], 2);  // each box's source line
+  EXPECT_EQ(good.at("lines")[3], 0);
 
   const std::string bad = AssemblyJson("start: HLT\n  FOO 1\nstart: INP 5\n");
   EXPECT_EQ(nlohmann::json::parse(bad).at("errors"), 2);

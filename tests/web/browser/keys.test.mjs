@@ -157,7 +157,8 @@ describe("keys, controls and screen readers", () => {
     }
     assert.deepEqual(order.filter((id) => id !== ""),
                      ["keys-link", "help", "to-editor", "instructions-open", "open-file",
-                      "open-number", "open-store", "stored", "theme", "source-new",
+                      "open-number", "open-store", "stored", "theme", "run", "step", "continue",
+                      "step-back", "speed", "breakpoint-box", "breakpoint-add", "source-new",
                       "source-download", "source-file", "assemble", "assemble-save",
                       "save-number", "listing", "share", "source", "outputs-clear", "outputs",
                       "grade-cases-from-file", "grade-cases", "grade-from-files",
