@@ -18,9 +18,6 @@ void veldan_page_bell();
 // boxes to load); `awaited` tells what the program waits for (an Awaited), and `prompt`
 // counts the session's prompts: the same number, the same prompt still waiting.
 void veldan_page_wait(int awaited, int prompt);
-// A command that ran the machine has stopped (RunReport): `stop` a Stop, `by_key` 1 when
-// a key stopped the run; `steps` exact to 2^53.
-void veldan_page_stopped(int command, int stop, int by_key, double steps, int pc, int ac);
 // A number being typed shows `text` (NUL-terminated); `awaited` tells where: an Awaited.
 void veldan_page_typed(int awaited, const char* text);
 // Zap has made every box 0.
