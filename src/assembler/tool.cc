@@ -6,6 +6,7 @@
 #include "assembler/assembler.h"
 #include "assembler/disassembler.h"
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "cli/option_parser.h"
 #include "files/program_disk.h"
@@ -98,15 +99,6 @@ int Failed(std::ostream& err, std::string_view message) {
   return kToolFailed;
 }
 
-// A file's name in quotes, shown as text from outside is (ShownText). Built piece by
-// piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
-std::string Quoted(std::string_view path) {
-  std::string quoted(1, '\'');
-  quoted += ShownText(path);
-  quoted += '\'';
-  return quoted;
-}
-
 // "cannot read 'PATH': MESSAGE" for a file that could not be read, and a hint on a line
 // of its own when the cause is plain.
 int CannotRead(std::ostream& err, std::string_view path, FileError error,
@@ -159,8 +151,9 @@ int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err)
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {
-    for (const std::string& message : disassembly.errors)
-      err << ShownText(path) << ": error: " << message << '\n';
+    for (const Diagnostic& error : disassembly.errors) {
+      err << DiagnosticText(ShownText(path), "error", error) << '\n';
+    }
     return kToolFailed;
   }
   out << disassembly.listing;

@@ -1,6 +1,7 @@
 #include "command/command_loop.h"
 
 #include "base/program_end.h"
+#include "base/text.h"
 #include "command/file_commands.h"
 #include "command/machine_view.h"
 #include "command/run_control.h"
@@ -9,12 +10,6 @@
 namespace veldan {
 
 namespace {
-
-// The first character of a key, with a to z made capitals.
-char CommandCharacter(const Key& key) {
-  char c = key[0];
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void Zap(Simulator& sim) {
   for (int n = 0; n < kBoxCount; ++n) StoreBox(sim, n, 0);
@@ -31,7 +26,8 @@ void CommandLoop(Simulator& sim) {
 void DispatchKey(Simulator& sim) {
   Key& key = sim.PendingKey;
   if (key.empty()) key = sim.console.WaitKey();
-  char c = CommandCharacter(key);
+  // Commands ignore case: the first character of the key, a to z made capitals.
+  const char c = AsciiUpper(key[0]);
 
   if (c == kEnterCode) {
     MoveCursor(sim, kScanRight);

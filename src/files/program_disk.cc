@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/text.h"
+
 namespace veldan {
 
 namespace {
@@ -220,9 +222,7 @@ FileError ListProgramFiles(const fs::path& folder, std::vector<fs::path>& files)
     }
     const std::string_view name = entry->d_name;
     if (name.size() <= 4 || name.front() == '.') continue;
-    std::string extension(name.substr(name.size() - 4));
-    for (char& c : extension) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (extension != ".OBJ") continue;
+    if (!SameIgnoringCase(name.substr(name.size() - 4), ".OBJ")) continue;
     if (entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
                                     IsFolder(folder / name))) {
       continue;
