@@ -31,7 +31,7 @@ struct SourcePlace {
   int column = 0;
 };
 
-Diagnostic At(SourcePlace place, std::string message) {
+Diagnostic DiagnosticAt(SourcePlace place, std::string message) {
   return {place.line, place.column, std::move(message)};
 }
 
@@ -185,10 +185,11 @@ class Assembler {
 
  private:
   void Error(SourcePlace place, std::string message) {
-    errors_.push_back({At(place, std::move(message)), std::nullopt});
+    errors_.push_back({DiagnosticAt(place, std::move(message)), std::nullopt});
   }
   void Error(SourcePlace place, std::string message, SourcePlace note_place, std::string note) {
-    errors_.push_back({At(place, std::move(message)), At(note_place, std::move(note))});
+    errors_.push_back(
+        {DiagnosticAt(place, std::move(message)), DiagnosticAt(note_place, std::move(note))});
   }
 
   void DefineLabel(std::string_view name, SourcePlace place) {
@@ -417,8 +418,8 @@ Assembly Assemble(std::string_view source) {
   if (const std::size_t cr = LoneCrLineEnd(source); cr != std::string_view::npos) {
     Assembly refused;
     refused.errors.push_back(
-        {At({1, static_cast<int>(cr) + 1},
-            "the lines end in CR alone; save the source with LF or CR LF line ends"),
+        {DiagnosticAt({1, static_cast<int>(cr) + 1},
+                      "the lines end in CR alone; save the source with LF or CR LF line ends"),
          std::nullopt});
     return refused;
   }

@@ -49,9 +49,9 @@ class TemporaryFile {
   // Tries a few names beside `target`, in `directory` ("" for the current one); fd() < 0
   // (errno set) when none could be created.
   TemporaryFile(const fs::path& directory, const fs::path& target) {
-    const std::string stem = "." + target.string() + "." + std::to_string(::getpid()) + ".";
+    const std::string stem = Join('.', target.string(), '.', ::getpid(), '.');
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = directory / (stem + std::to_string(attempt) + ".tmp");
+      path_ = directory / Join(stem, attempt, ".tmp");
       fd_ = OpenRetrying(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                          0666);
       if (fd_ >= 0 || errno != EEXIST) break;
