@@ -7,6 +7,9 @@
 #   exact       the same for a program holding a value outside -999..9999
 #   live        veldan in a pseudo-terminal read by a terminal emulator (wall time, best
 #               of 3)
+#   run path    veldan-run's own run path in-process: outputs passed on at each
+#               checkpoint, signals looked at there (BM_Runner)
+#   case        a case of a grading, its outputs compared as they come (BM_RunnerCase)
 #   runner      veldan-run on the program, as a whole process (CPU time, best of 5;
 #               the wall time is printed beside it)
 #
@@ -55,7 +58,7 @@ runner_ns() {
 }
 
 for round in $(seq "$rounds"); do
-  bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath' 2>/dev/null)
+  bench=$(build-bench/bench/veldan_bench --benchmark_filter='Baseline|Core|Simulator|ExactPath|Runner' 2>/dev/null)
   baseline=$(awk '$1 == "BM_Baseline" {print $2}' <<<"$bench")
   # The live program three times over; the fastest counts, as for the benchmarks.
   live_ns=""
@@ -65,7 +68,8 @@ for round in $(seq "$rounds"); do
     if [ -z "$live_ns" ] || awk "BEGIN{exit !($ns < $live_ns)}"; then live_ns=$ns; live=$run; fi
   done
   echo "== round $round: baseline $baseline ns/step"
-  for entry in core:BM_Core simulator:BM_Simulator exact:BM_ExactPath; do
+  for entry in core:BM_Core simulator:BM_Simulator exact:BM_ExactPath run-path:BM_Runner \
+               case:BM_RunnerCase; do
     path=${entry%%:*}
     ns=$(awk -v name="${entry#*:}" '$1 == name {print $2}' <<<"$bench")
     ratio=$(awk "BEGIN{printf \"%.2f\", $ns / $baseline}")
@@ -85,6 +89,6 @@ for round in $(seq "$rounds"); do
 done
 
 echo "== ratios to the baseline over $rounds rounds (least, greatest)"
-for path in core simulator exact live runner; do
+for path in core simulator exact run-path case live runner; do
   printf '   %-10s %5s  %5s\n' "$path" "${low[$path]}" "${high[$path]}"
 done

@@ -9,9 +9,15 @@
 //   WriteThrough     the same, drawing every change at once
 //   ExactPath        a program holding a value outside -999..9999, which the run must
 //                    draw change by change
+//   Runner           veldan-run's own run path: RunProgram with the outputs printed and
+//                    passed on at each checkpoint, and the ending signals looked at there
+//   RunnerCase       a case of a grading (RunCase), its outputs compared as they come
 //
 // After the runs it prints each path's time per step and its ratio to the baseline.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -24,6 +30,11 @@
 #include "command/run_control.h"
 #include "files/program_format.h"
 #include "machine/run.h"
+#include "runner/case_file.h"
+#include "runner/grading.h"
+#include "runner/numbers.h"
+#include "runner/process_io.h"
+#include "runner/program_run.h"
 
 namespace veldan {
 namespace {
@@ -228,6 +239,49 @@ void BM_ExactPath(benchmark::State& state) {
   RunSimulator(state, WideCountdown(), RunDrawing::kAuto);
 }
 
+// ---- The runner --------------------------------------------------------------------------
+
+// As veldan-run runs a program file without --input: its outputs printed to standard
+// output (here /dev/null) and passed on at each checkpoint, INP's numbers from standard
+// input (here /dev/null, which the count-down never reads), SIGTERM, SIGINT and SIGHUP
+// held and looked at at each checkpoint.
+void BM_Runner(benchmark::State& state) {
+  const ProgramWords words = Countdown();
+  std::FILE* out = std::fopen("/dev/null", "w");
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  std::uint64_t steps = 0;
+  {
+    EndingSignals signals;
+    PrintedOutput output(out, nullptr, signals);
+    for (auto _ : state) {
+      MachineState m = StartMachine(words);
+      DescriptorInput bytes(in, output, signals);
+      InputNumbers input(bytes);
+      const RunEnd end = RunProgram(m, input, output, 50'000'000, nullptr);
+      steps += end.steps;
+      if (end.kind != StopKind::kHalt || end.box != 16) state.SkipWithError("wrong stop");
+    }
+  }
+  std::fclose(out);
+  ::close(in);
+  state.counters["steps"] = benchmark::Counter(static_cast<double>(steps));
+}
+
+// As veldan-run --check runs a case: the count-down against a case that expects its
+// output.
+void BM_RunnerCase(benchmark::State& state) {
+  const ProgramWords words = Countdown();
+  std::vector<GradingCase> cases;
+  if (!ParseCaseFile("case counts down\noutput 0\nsteps 50000000\n", cases).empty()) std::abort();
+  std::uint64_t steps = 0;
+  for (auto _ : state) {
+    const CaseResult result = RunCase(words, cases[0], kDefaultMaxSteps);
+    steps += result.end.steps;
+    if (!result.passed()) state.SkipWithError("the case failed");
+  }
+  state.counters["steps"] = benchmark::Counter(static_cast<double>(steps));
+}
+
 // Each path five times over: the ratios take the fastest, as other work on the machine
 // only ever slows a run down.
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
@@ -235,6 +289,8 @@ BENCHMARK(BM_Core)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_Simulator)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_WriteThrough)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_ExactPath)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_Runner)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_RunnerCase)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 // The console report, and then each path's nanoseconds per step (its fastest repetition)
 // and ratio to the baseline.

@@ -20,7 +20,7 @@ declare -A allowed=(
   [terminal]="base machine files screen command terminal"
   [web]="base machine files screen command runner assembler web"
   [cli]="base cli"
-  [runner]="base machine files cli runner"
+  [runner]="base machine files cli assembler runner"
   [assembler]="base machine files cli assembler"
 )
 

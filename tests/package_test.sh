@@ -57,6 +57,7 @@ expected=$(
   echo "$doc/copyright"
   echo "$doc/changelog.gz"
   for f in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do echo "$doc/docs/${f##*/}"; done
+  (cd "$source_dir/docs" && find platforms -type f) | sed "s|^|$doc/docs/|"
   for e in "${examples[@]}"; do
     echo "$doc/examples/$e.vas"
     echo "$doc/examples/$e.cases"
@@ -102,6 +103,12 @@ bin=$unpacked/usr/bin
 for p in veldan-run veldan-asm; do
   out=$("$bin/$p" --version) || fail "$p --version exited with status $?"
   [ "$out" = "$p $version" ] || fail "$p --version printed '$out', not '$p $version'"
+done
+# veldan-run --help names where the package put the documents, beside its bin folder.
+"$bin/veldan-run" --help | grep -qxF "$unpacked/usr/share/doc/veldan/docs; the course platforms' recipes:" ||
+  fail "veldan-run --help does not name $unpacked/usr/share/doc/veldan/docs"
+for doc in runner.md course-platforms.md platforms/gradescope/run_autograder; do
+  [ -f "$unpacked/usr/share/doc/veldan/docs/$doc" ] || fail "the package has no docs/$doc"
 done
 # Help mode needs no terminal: the instruction list on standard output, then the end.
 help=$("$bin/veldan" '?' </dev/null) || fail "veldan '?' exited with status $?"

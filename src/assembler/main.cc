@@ -1,7 +1,11 @@
+#include <csignal>
 #include <iostream>
 
 #include "assembler/tool.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with a message (and no file left half written)
+  // rather than end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   return veldan::RunAssemblerTool(argc, argv, std::cout, std::cerr);
 }

@@ -101,9 +101,9 @@ int Failed(std::ostream& err, std::string_view message) {
 
 // "cannot read 'PATH': MESSAGE" for a file that could not be read, and a hint on a line
 // of its own when the cause is plain.
-int CannotRead(std::ostream& err, std::string_view path, FileError error,
+int CannotRead(std::ostream& err, std::string_view path, FileError error, std::uint64_t size,
                std::string_view hint = "") {
-  Failed(err, "cannot read " + Quoted(path) + ": " + std::string(FileErrorMessage(error)));
+  Failed(err, "cannot read " + Quoted(path) + ": " + ReadErrorMessage(error, size));
   if (!hint.empty()) err << kTool << ": hint: " << hint << '\n';
   return kToolFailed;
 }
@@ -121,8 +121,9 @@ void WarnOfNameLoadCannotFind(std::string_view program, std::ostream& err) {
 
 int AssembleFile(std::string_view source, std::string_view program, std::ostream& err) {
   std::string text;
-  if (const FileError error = ReadFile(source, text); error != FileError::kNone) {
-    return CannotRead(err, source, error);
+  std::uint64_t size = 0;
+  if (const FileError error = ReadFile(source, text, &size); error != FileError::kNone) {
+    return CannotRead(err, source, error, size);
   }
   const Assembly assembly = Assemble(text);
   if (!assembly.errors.empty()) {
@@ -144,10 +145,12 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
 int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
   std::string bytes;
   ProgramWords words{};
-  FileError error = ReadFile(path, bytes);
+  std::uint64_t size = 0;
+  FileError error = ReadFile(path, bytes, &size);
   if (error == FileError::kNone) error = ReadProgramBytes(bytes, words);
   if (error != FileError::kNone) {
-    return CannotRead(err, path, error, error == FileError::kPastEnd ? PastEndHint(bytes) : "");
+    return CannotRead(err, path, error, size,
+                      error == FileError::kPastEnd ? PastEndHint(bytes) : "");
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {

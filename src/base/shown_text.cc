@@ -24,7 +24,9 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-std::string ShownText(std::string_view text, std::size_t limit) {
+namespace {
+
+std::string Shown(std::string_view text, std::size_t limit, bool distinct) {
   std::string shown;
   shown.reserve(text.size() < limit ? text.size() : limit);
   std::size_t i = 0;
@@ -36,7 +38,9 @@ std::string ShownText(std::string_view text, std::size_t limit) {
     const bool escaped = length == 0 || c < 0x20 || c == 0x7f || c1;
     if (escaped) length = 1;
     if (i + length > limit) break;
-    if (escaped) {
+    if (distinct && c == '\\') {
+      shown += "\\\\";
+    } else if (escaped) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       shown += "\\x";
       shown += kHex[c >> 4];
@@ -48,6 +52,21 @@ std::string ShownText(std::string_view text, std::size_t limit) {
   }
   if (i < text.size()) shown += "...";
   return shown;
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view text, std::size_t limit) {
+  return Shown(text, limit, false);
+}
+
+std::string DistinctShownText(std::string_view text) {
+  return Shown(text, std::string_view::npos, true);
+}
+
+bool LooksLikeUtf16(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+  return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
 }
 
 }  // namespace veldan

@@ -21,4 +21,13 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // bytes of `text` are shown, never part of a character, and "..." follows a cut.
 std::string ShownText(std::string_view text, std::size_t limit = std::string_view::npos);
 
+// `text` as ShownText shows it, with each backslash written as "\\" too: two texts that
+// differ give two shown texts, whatever bytes they hold ("a\xFF" the byte and "a\\xFF"
+// the four characters). For names in reports that other programs read and compare.
+std::string DistinctShownText(std::string_view text);
+
+// Whether `text` starts as UTF-16 does: with its byte order mark, or with a character of
+// ASCII, which is one NUL byte and one other.
+bool LooksLikeUtf16(std::string_view text);
+
 }  // namespace veldan

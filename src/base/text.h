@@ -68,4 +68,10 @@ std::string Join(const Pieces&... pieces) {
   return text;
 }
 
+// A count and what it counts: Counted(1, "error", "errors") is "1 error", and
+// Counted(3, "error", "errors") "3 errors".
+inline std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
+  return Join(n, ' ', n == 1 ? one : many);
+}
+
 }  // namespace veldan

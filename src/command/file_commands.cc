@@ -65,7 +65,9 @@ void LoadProgram(Simulator& sim) {
     return;
   }
   if (error != FileError::kNone) {
-    ReportFileFailure(sim, error);
+    // The simulator keeps to its own fixed set of messages: to it, a file too large to
+    // read is one more failure of the device.
+    ReportFileFailure(sim, error == FileError::kTooLarge ? FileError::kDeviceIO : error);
     return;
   }
   for (int k = 0; k < kBoxCount; ++k) StoreBox(sim, k, words[static_cast<std::size_t>(k)]);

@@ -18,8 +18,19 @@ std::string_view FileErrorMessage(FileError error) {
     case FileError::kDeviceIO: return "Device I/O error";
     case FileError::kNotFound: return "File not found";
     case FileError::kNoProgram: return "No program in the file";
+    case FileError::kTooLarge: return "File too large";
   }
   return "Device I/O error";
+}
+
+std::string TooLargeMessage(std::uint64_t size) {
+  return std::string(FileErrorMessage(FileError::kTooLarge)) + ": " + std::to_string(size) +
+         " bytes, over the limit of " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+}
+
+std::string ReadErrorMessage(FileError error, std::uint64_t size) {
+  return error == FileError::kTooLarge ? TooLargeMessage(size)
+                                       : std::string(FileErrorMessage(error));
 }
 
 FileError FileErrorFromErrno(int err) {

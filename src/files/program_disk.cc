@@ -106,7 +106,7 @@ void SyncDirectory(const fs::path& directory) {
 
 }  // namespace
 
-FileError ReadFile(const fs::path& path, std::string& bytes) {
+FileError ReadFile(const fs::path& path, std::string& bytes, std::uint64_t* size) {
   // O_NONBLOCK: a FIFO under the name must not hang the open; it is refused below.
   Descriptor file(OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return errno == ENOENT ? FileError::kNotFound : FileErrorFromErrno(errno);
@@ -114,6 +114,13 @@ FileError ReadFile(const fs::path& path, std::string& bytes) {
   struct stat status;
   if (::fstat(file.get(), &status) != 0) return FileErrorFromErrno(errno);
   if (!S_ISREG(status.st_mode)) return FileError::kPathFileAccess;
+  auto too_large = [size](std::uint64_t bytes_seen) {
+    if (size != nullptr) *size = bytes_seen;
+    return FileError::kTooLarge;
+  };
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
+    return too_large(static_cast<std::uint64_t>(status.st_size));
+  }
 
   std::string read;
   char chunk[1 << 16];
@@ -124,11 +131,12 @@ FileError ReadFile(const fs::path& path, std::string& bytes) {
       return FileErrorFromErrno(errno);
     }
     if (n == 0) break;
-    if (read.size() + static_cast<std::size_t>(n) > kMaxProgramFileBytes) {
-      return FileError::kDeviceIO;
+    if (read.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+      return too_large(read.size() + static_cast<std::size_t>(n));  // it grew as it was read
     }
     read.append(chunk, static_cast<std::size_t>(n));
   }
+  if (size != nullptr) *size = read.size();
   bytes = std::move(read);
   return FileError::kNone;
 }
@@ -206,13 +214,34 @@ bool IsFolder(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-FileError ListProgramFiles(const fs::path& folder, std::vector<fs::path>& files) {
+namespace {
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISLNK(mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
+}  // namespace
+
+EntryKind EntryKindOf(const fs::path& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 ? KindOfMode(status.st_mode) : EntryKind::kNone;
+}
+
+EntryKind LinkTargetKind(const fs::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 ? KindOfMode(status.st_mode) : EntryKind::kNone;
+}
+
+FileError ListFolder(const fs::path& folder, std::vector<FolderEntry>& entries) {
   struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
   const std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
   if (dir == nullptr) return FileErrorFromErrno(errno);
-  std::vector<std::string> names;
+  std::vector<FolderEntry> found;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -221,17 +250,20 @@ FileError ListProgramFiles(const fs::path& folder, std::vector<fs::path>& files)
       break;
     }
     const std::string_view name = entry->d_name;
-    if (name.size() <= 4 || name.front() == '.') continue;
-    if (!SameIgnoringCase(name.substr(name.size() - 4), ".OBJ")) continue;
-    if (entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                    IsFolder(folder / name))) {
-      continue;
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::kOther;
+    switch (entry->d_type) {
+      case DT_REG: kind = EntryKind::kFile; break;
+      case DT_DIR: kind = EntryKind::kFolder; break;
+      case DT_LNK: kind = EntryKind::kLink; break;
+      case DT_UNKNOWN: kind = EntryKindOf(folder / name); break;
+      default: break;
     }
-    names.emplace_back(name);
+    found.push_back({std::string(name), kind});
   }
-  std::sort(names.begin(), names.end());
-  files.clear();
-  for (const std::string& name : names) files.push_back(folder / name);
+  std::sort(found.begin(), found.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  entries = std::move(found);
   return FileError::kNone;
 }
 

@@ -4,10 +4,12 @@
 //
 //   ReadFile, ReplaceFile           any file, whole: bytes in, bytes out
 //   ReadProgramFile, WriteProgramFile   the 100 words of a program file (program_format.h)
-//   SameFile, IsFolder, ListProgramFiles   what names stand for, and the files of a folder
+//   SameFile, IsFolder, EntryKindOf, ListFolder   what names stand for, and what a folder
+//                                                 holds
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,17 +20,19 @@
 
 namespace veldan {
 
-// The largest file ReadFile takes in. Far more than any program file needs; a larger
-// file is refused rather than read into memory.
-inline constexpr std::size_t kMaxProgramFileBytes = std::size_t{16} << 20;
+// The largest file ReadFile takes in (kMaxFileBytes), by the name the page knows it.
+inline constexpr std::size_t kMaxProgramFileBytes = kMaxFileBytes;
 
 // Reads the file at `path` whole into `bytes`. Never creates, changes or removes
 // anything, and never waits on a FIFO.
 // On success returns kNone. On failure `bytes` is untouched, and returns kNotFound when
 // there is no file of that name, kPathFileAccess for a name that is not a regular file (a
-// directory, a device), kDeviceIO for one over kMaxProgramFileBytes, and other failures
-// as FileErrorFromErrno.
-FileError ReadFile(const std::filesystem::path& path, std::string& bytes);
+// directory, a device), kTooLarge for one over kMaxFileBytes (refused before a byte is
+// read, unless it grows while it is read), and other failures as FileErrorFromErrno.
+// When `size` is given it is set to the file's size in bytes on success and for
+// kTooLarge, for TooLargeMessage.
+FileError ReadFile(const std::filesystem::path& path, std::string& bytes,
+                   std::uint64_t* size = nullptr);
 
 // Replaces the file at `path` by one holding exactly `bytes`, or creates it. The bytes go
 // to a new temporary file in the same directory (created exclusively, never through a
@@ -61,12 +65,31 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // Whether `path` names a directory (a link to one included).
 bool IsFolder(const std::filesystem::path& path);
 
-// Sets `files` to the program files directly in the directory `folder`: each entry whose
-// name ends in ".OBJ" in any case ("a.OBJ", "b.obj") and does not begin with "." (as the
-// shell's *.OBJ), that is not a directory; as `folder` / name, sorted by name byte by
-// byte. Returns kNone, or, when the folder cannot be read, FileErrorFromErrno with
-// `files` untouched.
-FileError ListProgramFiles(const std::filesystem::path& folder,
-                           std::vector<std::filesystem::path>& files);
+// What a name stands for, a link not followed.
+enum class EntryKind {
+  kNone,    // nothing (or nothing that can be looked at)
+  kFile,    // a regular file
+  kFolder,  // a directory
+  kLink,    // a symbolic link, whatever it leads to
+  kOther,   // a FIFO, a device, a socket
+};
+
+// What `path` itself is: a link is kLink (but "dir/" with its slash is what the link
+// leads to, as the system reads such a name).
+EntryKind EntryKindOf(const std::filesystem::path& path);
+
+// What a link at `path` leads to, followed to its end: kNone when it leads nowhere.
+EntryKind LinkTargetKind(const std::filesystem::path& path);
+
+// An entry of a folder: its name and what it is (EntryKindOf).
+struct FolderEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// Sets `entries` to every entry directly in the directory `folder` ("." and ".." left
+// out), sorted by name byte by byte. Returns kNone, or, when the folder cannot be read,
+// FileErrorFromErrno with `entries` untouched.
+FileError ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
 
 }  // namespace veldan

@@ -12,13 +12,6 @@ namespace veldan {
 
 namespace {
 
-// Whether `text` starts as UTF-16 does: with its byte order mark, or with a character of
-// ASCII, which is one NUL byte and one other.
-bool LooksLikeUtf16(std::string_view text) {
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
-  return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
-}
-
 // The words of the arguments, apart by blanks, tabs or commas.
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
@@ -131,13 +124,36 @@ std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<Grading
     }
     if (directive != "input" && directive != "output" && directive != "ac" &&
         directive != "box" && directive != "stop" && directive != "points" &&
-        directive != "steps") {
+        directive != "steps" && directive != "read-all" && directive != "hint" &&
+        directive != "hidden") {
       reader.Fault(Join("unknown directive '", directive, '\''));
       continue;
     }
     if (current == nullptr) {
       // A nameless case was reported on its own line; its directives are passed over.
       if (!nameless) reader.Fault(Join('\'', directive, "' before the first case"));
+      continue;
+    }
+
+    if (directive == "read-all" || directive == "hidden") {
+      bool& flag = directive == "read-all" ? current->read_all : current->hidden;
+      if (!rest.empty()) {
+        reader.Fault(Join(directive, " takes nothing after it"));
+      } else if (flag) {
+        reader.Fault(Join("a second ", directive, " in case '", current->name, '\''));
+      } else {
+        flag = true;
+      }
+      continue;
+    }
+    if (directive == "hint") {
+      if (rest.empty()) {
+        reader.Fault("hint without a text");
+      } else if (!current->hint.empty()) {
+        reader.Fault(Join("a second hint in case '", current->name, '\''));
+      } else {
+        current->hint = rest;
+      }
       continue;
     }
 
@@ -208,7 +224,8 @@ std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<Grading
 bool GradingCase::SameAs(const GradingCase& other) const {
   return name == other.name && inputs == other.inputs && outputs == other.outputs &&
          ac == other.ac && boxes == other.boxes && stop == other.stop &&
-         points == other.points && steps == other.steps;
+         points == other.points && steps == other.steps && read_all == other.read_all &&
+         hint == other.hint && hidden == other.hidden;
 }
 
 std::string CaseFileFaultText(std::string_view file, const std::vector<Diagnostic>& faults) {
@@ -238,6 +255,9 @@ std::string CaseFileText(const std::vector<GradingCase>& cases) {
     if (c.stop != StopKind::kHalt) text += Join("stop ", StopKindName(c.stop), '\n');
     if (c.points != 1) text += Join("points ", c.points, '\n');
     if (c.steps.has_value()) text += Join("steps ", *c.steps, '\n');
+    if (c.read_all) text += "read-all\n";
+    if (!c.hint.empty()) text += Join("hint ", c.hint, '\n');
+    if (c.hidden) text += "hidden\n";
   }
   return text;
 }

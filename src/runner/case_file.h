@@ -10,6 +10,9 @@
 //                              overflow or input
 //   points 2                   what the case is worth (1 unless told)
 //   steps 500                  the case's step limit, in place of --max-steps
+//   read-all                   the program must read every input of the case
+//   hint Read until the zero.  shown when the case fails
+//   hidden                     its inputs and expected values are kept from students
 //
 // docs/runner.md describes the format for its users.
 #pragma once
@@ -45,6 +48,9 @@ struct GradingCase {
   StopKind stop = StopKind::kHalt;
   int points = 1;                       // 0..kMostPoints
   std::optional<std::uint64_t> steps;  // the step limit of this case, at least 1
+  bool read_all = false;  // every input must have been read at the stop
+  std::string hint;       // shown when the case fails; "" for none
+  bool hidden = false;    // inputs and expected values not shown to students
 
   // Equal in what the case asks for: the line is left out.
   bool SameAs(const GradingCase& other) const;

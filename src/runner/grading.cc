@@ -1,8 +1,9 @@
 #include "runner/grading.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <utility>
 
+#include "assembler/assembler.h"
 #include "base/shown_text.h"
 #include "base/text.h"
 #include "files/program_format.h"
@@ -55,14 +56,21 @@ std::string ExpectedGot(std::string_view what, int want, int got) {
   return Join(what, ": expected ", want, ", got ", got);
 }
 
+std::vector<Word> FirstOf(const std::vector<Word>& values, std::size_t n) {
+  return {values.begin(), values.begin() + static_cast<std::ptrdiff_t>(std::min(n, values.size()))};
+}
+
 }  // namespace
 
-CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint64_t max_steps) {
+CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint64_t max_steps,
+                   std::FILE* trace) {
   MachineState m = StartMachine(program);
   NumberList input(c.inputs);
   OutputCheck outputs(c.outputs);
-  CaseResult result{c.name, "", RunProgram(m, input, outputs, c.steps.value_or(max_steps), nullptr),
-                    c.points, {}};
+  CaseResult result;
+  result.name = c.name;
+  result.end = RunProgram(m, input, outputs, c.steps.value_or(max_steps), trace);
+  result.points = c.points;
   const RunEnd& end = result.end;
 
   std::string& difference = result.difference;
@@ -75,6 +83,9 @@ CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint6
     difference =
         Join("missing output ", outputs.count() + 1, ": expected ", c.outputs[outputs.count()]);
   }
+  if (difference.empty() && c.read_all && input.taken() < c.inputs.size()) {
+    difference = Join("read ", input.taken(), " of ", c.inputs.size(), " inputs, expected all");
+  }
   if (difference.empty() && c.ac.has_value() && m.AC != *c.ac) {
     difference = ExpectedGot("ac", *c.ac, m.AC);
   }
@@ -84,8 +95,30 @@ CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint6
       difference = ExpectedGot(Join("box ", box.box), box.value, got);
     }
   }
+  result.output_count = outputs.count();
   result.outputs = outputs.TakeKept();
+  result.inputs_read = input.taken();
+  result.inputs = FirstOf(c.inputs, kKeptOutputs);
+  result.input_count = c.inputs.size();
+  result.expected = FirstOf(c.outputs, kKeptOutputs);
+  result.expected_count = c.outputs.size();
+  result.hint = c.hint;
+  result.hidden = c.hidden;
   return result;
+}
+
+std::string_view SubmissionStatusName(SubmissionStatus status) {
+  switch (status) {
+    case SubmissionStatus::kGraded: return "graded";
+    case SubmissionStatus::kNotGraded: return "not graded";
+    case SubmissionStatus::kSkipped: return "skipped";
+  }
+  return "";
+}
+
+SubmissionStatus FileResult::status() const {
+  if (skipped) return SubmissionStatus::kSkipped;
+  return graded() ? SubmissionStatus::kGraded : SubmissionStatus::kNotGraded;
 }
 
 int FileResult::passed() const {
@@ -100,6 +133,32 @@ std::int64_t FileResult::points() const {
   return n;
 }
 
+std::string StudentName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+namespace {
+
+// Whether `name` ends in `extension` (".vas"), in any case, after at least one byte.
+bool EndsInExtension(std::string_view name, std::string_view extension) {
+  return name.size() > extension.size() &&
+         SameIgnoringCase(name.substr(name.size() - extension.size()), extension);
+}
+
+}  // namespace
+
+SubmissionKind SubmissionKindOf(std::string_view name) {
+  return EndsInExtension(name, ".vas") ? SubmissionKind::kSource : SubmissionKind::kProgram;
+}
+
+bool IsSubmissionName(std::string_view name) {
+  return EndsInExtension(name, ".vas") || EndsInExtension(name, ".obj");
+}
+
 FileResult NotGraded(std::string name, std::string error, const std::vector<GradingCase>& cases) {
   FileResult file;
   file.name = std::move(name);
@@ -109,66 +168,78 @@ FileResult NotGraded(std::string name, std::string error, const std::vector<Grad
   return file;
 }
 
+FileResult Skipped(std::string name, std::string why) {
+  FileResult file;
+  file.name = std::move(name);
+  file.error = std::move(why);
+  file.skipped = true;
+  return file;
+}
+
+FileResult GradeSubmission(std::string name, std::string_view bytes,
+                           const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                           std::FILE* trace) {
+  if (SubmissionKindOf(name) == SubmissionKind::kSource) {
+    return GradeSource(std::move(name), bytes, cases, max_steps, trace);
+  }
+  return GradeProgram(std::move(name), bytes, cases, max_steps, trace);
+}
+
 FileResult GradeProgram(std::string name, std::string_view bytes,
-                        const std::vector<GradingCase>& cases, std::uint64_t max_steps) {
+                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                        std::FILE* trace) {
+  // Load would read either as a program of zeros, or nearly so: neither is one that a
+  // student meant to hand in.
+  if (bytes.size() > 1 && LooksLikeUtf16(bytes)) {
+    return NotGraded(std::move(name), "UTF-16 text, not a program file", cases);
+  }
+  if (bytes.size() > 1 && bytes.find_first_of("0123456789") == std::string_view::npos) {
+    return NotGraded(std::move(name), "no digit in the file: not a program file", cases);
+  }
   ProgramWords program{};
   if (const FileError error = ReadProgramBytes(bytes, program); error != FileError::kNone) {
     FileResult file = NotGraded(std::move(name), std::string(FileErrorMessage(error)), cases);
     if (error == FileError::kPastEnd) file.hint = PastEndHint(bytes);
     return file;
   }
-  return GradeWords(std::move(name), program, cases, max_steps);
+  return GradeWords(std::move(name), program, cases, max_steps, trace);
 }
 
-FileResult GradeWords(std::string name, const ProgramWords& words,
-                      const std::vector<GradingCase>& cases, std::uint64_t max_steps) {
-  FileResult file = NotGraded(std::move(name), "", cases);
-  file.cases.reserve(cases.size());
-  for (const GradingCase& c : cases) file.cases.push_back(RunCase(words, c, max_steps));
+FileResult GradeSource(std::string name, std::string_view source,
+                       const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                       std::FILE* trace) {
+  const Assembly assembly = Assemble(source);
+  if (assembly.errors.empty()) {
+    return GradeWords(std::move(name), assembly.words, cases, max_steps, trace);
+  }
+  const std::size_t n = assembly.errors.size();
+  FileResult file = NotGraded(
+      std::move(name), Join("the source does not assemble (", Counted(n, "error", "errors"), ')'),
+      cases);
+  for (std::size_t k = 0; k < std::min(n, kListedSourceErrors); ++k) {
+    const std::string text = SourceErrorText(file.name, assembly.errors[k]);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      file.details.push_back(text.substr(start, end - start));
+      start = end == std::string::npos ? text.size() : end + 1;
+    }
+  }
   return file;
 }
 
-namespace {
-
-// One line of the text report, shown as text from outside is.
-void AddLine(std::string& text, std::string_view line) {
-  text += ShownText(line);
-  text += '\n';
-}
-
-std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
-  return Join(n, ' ', n == 1 ? one : many);
-}
-
-}  // namespace
-
-std::string FileReport(const FileResult& file) {
-  std::string text;
-  if (!file.graded()) AddLine(text, Join(file.name, ": not graded: ", file.error));
-  for (const CaseResult& c : file.cases) {
-    AddLine(text, c.passed() ? Join(file.name, ": PASS ", c.name)
-                             : Join(file.name, ": FAIL ", c.name, ": ", c.difference));
-  }
-  AddLine(text, Join(file.name, ": ", file.passed(), " passed, ", file.failed(), " failed, ",
-                     file.points(), " of ", file.points_possible, " points"));
-  return text;
-}
-
-std::string GradingSummary(const std::vector<FileResult>& files) {
-  std::size_t whole = 0;
-  std::size_t some = 0;
-  std::size_t not_graded = 0;
-  for (const FileResult& file : files) {
-    if (!file.graded()) {
-      ++not_graded;
-    } else if (file.failed() == 0) {
-      ++whole;
-    } else {
-      ++some;
+FileResult GradeWords(std::string name, const ProgramWords& words,
+                      const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                      std::FILE* trace) {
+  FileResult file = NotGraded(std::move(name), "", cases);
+  file.cases.reserve(cases.size());
+  for (const GradingCase& c : cases) {
+    if (trace != nullptr) {
+      std::fprintf(trace, "%s\n", ShownText(Join(file.name, ": case ", c.name)).c_str());
     }
+    file.cases.push_back(RunCase(words, c, max_steps, trace));
   }
-  return Join(Counted(files.size(), "file", "files"), ": ", whole, " passed every case, ", some,
-              " failed some, ", not_graded, " not graded\n");
+  return file;
 }
 
 int GradingStatus(const std::vector<FileResult>& files) {
@@ -176,121 +247,6 @@ int GradingStatus(const std::vector<FileResult>& files) {
     if (file.failed() > 0) return 1;
   }
   return 0;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20 || c == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      json += escaped;
-      ++i;
-    } else if (const std::size_t length = Utf8SequenceLength(text.substr(i)); length > 0) {
-      json.append(text.substr(i, length));
-      i += length;
-    } else {
-      json += "\\ufffd";
-      ++i;
-    }
-  }
-  json += '"';
-  return json;
-}
-
-namespace {
-
-std::string GradingJson(std::string_view case_file, const std::vector<FileResult>& files) {
-  int passed = 0;
-  int failed = 0;
-  int not_graded = 0;
-  auto nullable = [](const std::string& text) {
-    return text.empty() ? std::string("null") : JsonString(text);
-  };
-  std::string json = Join("{\n  \"cases\": ", JsonString(case_file), ",\n  \"files\": [");
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    const FileResult& file = files[f];
-    passed += file.passed();
-    failed += file.failed();
-    not_graded += file.graded() ? 0 : 1;
-    json += f == 0 ? "\n" : ",\n";
-    json += Join("    {\n      \"file\": ", JsonString(file.name),
-                 ",\n      \"error\": ", nullable(file.error),
-                 ",\n      \"hint\": ", nullable(file.hint),
-                 ",\n      \"passed\": ", file.passed(), ",\n      \"failed\": ", file.failed(),
-                 ",\n      \"points\": ", file.points(),
-                 ",\n      \"points_possible\": ", file.points_possible,
-                 ",\n      \"cases\": [");
-    for (std::size_t k = 0; k < file.cases.size(); ++k) {
-      const CaseResult& c = file.cases[k];
-      json += k == 0 ? "\n" : ",\n";
-      json += Join("        {\"name\": ", JsonString(c.name),
-                   ", \"passed\": ", c.passed() ? "true" : "false",
-                   ", \"points\": ", c.passed() ? c.points : 0,
-                   ", \"points_possible\": ", c.points,
-                   ", \"difference\": ", nullable(c.difference),
-                   ", \"stop\": \"", StopKindName(c.end.kind), "\", \"box\": ", c.end.box,
-                   ", \"steps\": ", c.end.steps, ", \"message\": ", JsonString(c.end.what),
-                   ", \"outputs\": [");
-      for (std::size_t n = 0; n < c.outputs.size(); ++n) {
-        json += Join(n == 0 ? "" : ", ", c.outputs[n]);
-      }
-      json += "]}";
-    }
-    json += file.cases.empty() ? "]\n    }" : "\n      ]\n    }";
-  }
-  json += files.empty() ? "],\n" : "\n  ],\n";
-  json += Join("  \"passed\": ", passed, ",\n  \"failed\": ", failed,
-               ",\n  \"not_graded\": ", not_graded, "\n}\n");
-  return json;
-}
-
-// A field of the CSV: shown as text from outside is, and quoted when it holds a comma, a
-// quote or a line end, its quotes doubled.
-std::string CsvField(std::string_view text) {
-  const std::string shown = ShownText(text);
-  if (shown.find_first_of(",\"\r\n") == std::string::npos) return shown;
-  std::string quoted = "\"";
-  for (char c : shown) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
-std::string GradingCsv(const std::vector<FileResult>& files) {
-  std::string csv = "file,case,passed,points,difference\r\n";
-  for (const FileResult& file : files) {
-    const std::string name = CsvField(file.name);
-    if (!file.graded()) csv += Join(name, ",,false,0,", CsvField(file.error), "\r\n");
-    for (const CaseResult& c : file.cases) {
-      csv += Join(name, ',', CsvField(c.name), ',', c.passed() ? "true" : "false", ',',
-                  c.passed() ? c.points : 0, ',', CsvField(c.difference), "\r\n");
-    }
-  }
-  return csv;
-}
-
-}  // namespace
-
-std::string GradingReport(ReportFormat format, std::string_view case_file,
-                          const std::vector<FileResult>& files) {
-  switch (format) {
-    case ReportFormat::kJson: return GradingJson(case_file, files);
-    case ReportFormat::kCsv: return GradingCsv(files);
-    case ReportFormat::kText: break;
-  }
-  std::string text;
-  for (const FileResult& file : files) text += FileReport(file);
-  text += GradingSummary(files);
-  return text;
 }
 
 }  // namespace veldan

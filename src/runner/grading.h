@@ -1,27 +1,41 @@
-// Grading: each program run through every case of a case file, and the report of the
-// results as text, JSON or CSV. Works on bytes already read and gives text, with no file
-// or stream of its own, so that every host (veldan-run, the page) grades alike and
-// prints the very same report:
+// Grading: each submission (a program file, or an assembler source assembled in memory)
+// run through every case of a case file, and the report of the results in the formats
+// that people and other programs read. Works on bytes already read and gives text, with
+// no file or stream of its own, so that every host (veldan-run, the page) grades alike
+// and prints the very same report:
 //
 //   ParseCaseFile (case_file.h)             the cases, or the faults of the case file
-//   GradeProgram / GradeWords / NotGraded   one FileResult a program file
-//   GradingReport(format, ...)              the whole report; FileReport and
-//                                           GradingSummary are its text a file at a time
+//   GradeSubmission / GradeProgram /        one FileResult a submission
+//   GradeSource / GradeWords / NotGraded /
+//   Skipped
+//   GradingReport(format, ...)              the whole report; Report gives it piece by
+//                                           piece, a submission's part as soon as it is
+//                                           graded
 //   GradingStatus                           veldan-run's exit status for the results
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/escaped_text.h"
 #include "runner/case_file.h"
 #include "runner/program_run.h"
 
 namespace veldan {
 
-// The most outputs of a case that a result keeps (CaseResult::outputs).
+// The most outputs of a case that a result keeps (CaseResult::outputs), and the most of
+// a case's inputs and expected outputs that it copies for the reports.
 inline constexpr std::size_t kKeptOutputs = 1000;
+
+// The most outputs, inputs and expected outputs of a failed case that a verbose report
+// lists, each.
+inline constexpr std::size_t kVerboseValues = 50;
+
+// The most errors of a source that does not assemble that a report lists.
+inline constexpr std::size_t kListedSourceErrors = 5;
 
 struct CaseResult {
   std::string name;
@@ -29,6 +43,16 @@ struct CaseResult {
   RunEnd end;
   int points = 1;              // what the case is worth
   std::vector<Word> outputs;   // what the program wrote, the first kKeptOutputs of it
+  std::size_t output_count = 0;  // every output it wrote
+  std::size_t inputs_read = 0;   // the inputs it took
+  // Of the case, for the reports: its inputs and expected outputs (the first
+  // kKeptOutputs of each, and how many in all), its hint, and whether it is hidden.
+  std::vector<Word> inputs;
+  std::size_t input_count = 0;
+  std::vector<Word> expected;
+  std::size_t expected_count = 0;
+  std::string hint;
+  bool hidden = false;
 
   bool passed() const { return difference.empty(); }
 };
@@ -36,64 +60,153 @@ struct CaseResult {
 // Runs `program` from the start with the case's inputs, at most the case's steps or else
 // `max_steps` steps, and compares what it did with the case. The first difference is, in
 // this order: an output that differs or is one too many, the stop, an output that is
-// missing, the AC, the boxes.
-CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint64_t max_steps);
+// missing, an input not read (read-all), the AC, the boxes. With `trace` (not null) each
+// step is written to it.
+CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint64_t max_steps,
+                   std::FILE* trace = nullptr);
+
+// Where a submission stands.
+enum class SubmissionStatus {
+  kGraded,     // its cases were run
+  kNotGraded,  // a submission that could not be graded: it fails every case
+  kSkipped,    // an entry of a folder that is no submission (a folder, a text file...)
+};
+
+// The word of each status in the gradebook and JSON: "graded", "not graded", "skipped".
+std::string_view SubmissionStatusName(SubmissionStatus status);
 
 struct FileResult {
-  std::string name;   // the program file, as given
-  std::string error;  // why it was not graded ("File not found", ...); "" when it was
+  std::string name;   // the submission, as given or found in a folder
+  std::string error;  // why it was not graded or was skipped; "" when it was graded
   std::string hint;   // a plain cause of `error` (PastEndHint), or ""
+  // Lines that say more of `error`, each naming the file: the first errors of a source
+  // that does not assemble ("add.vas:3:9: error: unknown mnemonic 'LDB'").
+  std::vector<std::string> details;
+  bool skipped = false;           // an entry that is no submission (Skipped)
   std::vector<CaseResult> cases;  // empty when not graded
-  int case_count = 0;             // the cases of the case file, graded or not
+  int case_count = 0;             // the cases of the case file, graded or not; 0 when skipped
   std::int64_t points_possible = 0;
 
+  SubmissionStatus status() const;
   bool graded() const { return error.empty(); }
-  // A file not graded counts as failing every case.
+  // A submission not graded counts as failing every case.
   int passed() const;
   int failed() const { return case_count - passed(); }
   std::int64_t points() const;  // of the cases passed
 };
 
-// Grades the program file `name` whose bytes are `bytes` against `cases`: not graded
-// when the bytes are no program that Load would take (ReadProgramBytes), with its
-// message and, for "Input past end of file", a hint.
+// The student of a submission: its name without the folders before it and without its
+// extension ("lab/alice.vas" gives "alice"); a name that is all extension (".OBJ") stays.
+std::string StudentName(std::string_view path);
+
+// What a file is handed in as, by the extension of its name.
+enum class SubmissionKind {
+  kProgram,  // a program file, read as Load reads it
+  kSource,   // an assembler source (*.vas, in any case), assembled in memory
+};
+SubmissionKind SubmissionKindOf(std::string_view name);
+// Whether `name` ends in ".vas" or ".OBJ", in any case: one a folder's grading takes.
+bool IsSubmissionName(std::string_view name);
+
+// Grades the submission `name` whose bytes are `bytes` as its kind (SubmissionKindOf).
+FileResult GradeSubmission(std::string name, std::string_view bytes,
+                           const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                           std::FILE* trace = nullptr);
+
+// Grades the program file `name` whose bytes are `bytes` against `cases`. Not graded
+// when the bytes are no program: UTF-16 text, a file without a digit in it, or one that
+// Load would not take (ReadProgramBytes), with its message and, for "Input past end of
+// file", a hint.
 FileResult GradeProgram(std::string name, std::string_view bytes,
-                        const std::vector<GradingCase>& cases, std::uint64_t max_steps);
+                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                        std::FILE* trace = nullptr);
 
-// Grades the program `words` (the boxes as they stand, say) under the name `name`.
+// Grades the assembler source `name` whose text is `source`: assembled as veldan-asm
+// does it, then graded as its program; not graded when it does not assemble, with its
+// first errors (kListedSourceErrors) as `details`.
+FileResult GradeSource(std::string name, std::string_view source,
+                       const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                       std::FILE* trace = nullptr);
+
+// Grades the program `words` (the boxes as they stand, say) under the name `name`. With
+// `trace`, each case's steps are written to it after a line "NAME: case CASE".
 FileResult GradeWords(std::string name, const ProgramWords& words,
-                      const std::vector<GradingCase>& cases, std::uint64_t max_steps);
+                      const std::vector<GradingCase>& cases, std::uint64_t max_steps,
+                      std::FILE* trace = nullptr);
 
-// The result of a program file that could not be graded, such as one that could not be
+// The result of a submission that could not be graded, such as one that could not be
 // read: `error` says why, as one line.
 FileResult NotGraded(std::string name, std::string error, const std::vector<GradingCase>& cases);
 
-// The text report of one file, each line naming the file and ending with a line feed:
-// "FILE: PASS name" or "FILE: FAIL name: difference" for each case, or, for a file not
-// graded, "FILE: not graded: why"; then "FILE: N passed, M failed, P of T points". Text
-// from outside (names, input in a difference) is shown as ShownText shows it.
-std::string FileReport(const FileResult& file);
+// An entry of a folder that is no submission, and why: "a folder", "a hidden file", ...
+FileResult Skipped(std::string name, std::string why);
 
-// The line after the last file's report: "N files: A passed every case, B failed some,
-// C not graded", ended by a line feed.
+// How a report shows what it shows.
+struct ReportOptions {
+  // Every expected and actual output of a failed case, and its inputs (the first
+  // kVerboseValues of each), where a report shows text.
+  bool verbose = false;
+  // The report is for students: the inputs, expected values and differences of hidden
+  // cases are left out (only that they passed or failed, and their hints).
+  bool for_students = false;
+};
+
+enum class ReportFormat {
+  kText,          // a line a case, a line a submission, a line over all
+  kJson,          // one JSON document of every result
+  kCsv,           // a row a submission and case
+  kGradebook,     // a row a submission
+  kTap,           // TAP version 13, a test a submission and case
+  kJunit,         // JUnit XML, a testsuite a submission
+  kGradescope,    // Gradescope's results.json, of one submission
+  kPrairieLearn,  // PrairieLearn's results.json, of one submission
+};
+
+// The format named `name` as --format names it ("text", "json", "csv", "gradebook",
+// "tap", "junit", "gradescope", "prairielearn"); false for any other name.
+bool ReportFormatNamed(std::string_view name, ReportFormat& format);
+
+// Whether a report of `format` is of one submission (Gradescope, PrairieLearn).
+bool ReportOfOneSubmission(ReportFormat format);
+
+// A report, piece by piece: Start, then Submission for each result in order (what can be
+// written as soon as it is graded, "" for the formats that are one document), then
+// Finish with every result. The pieces joined are GradingReport.
+class Report {
+ public:
+  Report(ReportFormat format, std::string case_file, ReportOptions options = {});
+
+  std::string Start() const;
+  std::string Submission(const FileResult& file);
+  std::string Finish(const std::vector<FileResult>& files) const;
+
+ private:
+  ReportFormat format_;
+  std::string case_file_;
+  ReportOptions options_;
+  int tap_tests_ = 0;  // TAP: the tests numbered so far
+};
+
+// The text report of one submission, each line naming the file and ending with a line
+// feed: "FILE: PASS name" or "FILE: FAIL name: difference" for each case (and "FILE:
+// hint: ..." after a failure with a hint), or, for a submission not graded, "FILE: not
+// graded: why" and its details; then "FILE: PASSED|FAILED|NOT GRADED N passed, M failed,
+// P of T points", or for an entry skipped "FILE: SKIPPED why". Text from outside (names,
+// input in a difference) is shown as ShownText shows it.
+std::string FileReport(const FileResult& file, const ReportOptions& options = {});
+
+// The line after the last file's report: "N submissions: A passed every case, B failed
+// some, C not graded, D skipped", ended by a line feed.
 std::string GradingSummary(const std::vector<FileResult>& files);
 
-enum class ReportFormat { kText, kJson, kCsv };
-
-// The whole report of grading `files` against the case file named `case_file`:
-//   kText  each FileReport, then GradingSummary;
-//   kJson  one JSON document, ended by a line feed (docs/runner.md lists its fields);
-//   kCsv   "file,case,passed,points,difference" and a row a file and case (a row a file,
-//          its case empty, for a file not graded), as RFC 4180 has it: CR LF line ends,
-//          fields with a comma, a quote or a line end in quotes. Text as ShownText shows it.
+// The whole report of grading `files` against the case file named `case_file`
+// (docs/runner.md shows each format).
 std::string GradingReport(ReportFormat format, std::string_view case_file,
-                          const std::vector<FileResult>& files);
+                          const std::vector<FileResult>& files, const ReportOptions& options = {});
 
-// veldan-run's exit status for the results: 0 when every case of every file passed, 1
-// when any failed or any file was not graded.
+// veldan-run's exit status for the results: 0 when every case of every submission
+// passed, 1 when any failed or any submission was not graded. Entries skipped count for
+// nothing.
 int GradingStatus(const std::vector<FileResult>& files);
-
-// `text` as a JSON string, quotes included. Bytes that are not UTF-8 become U+FFFD.
-std::string JsonString(std::string_view text);
 
 }  // namespace veldan

@@ -81,6 +81,8 @@ class NumberList final : public NumberSource {
     value = numbers_[next_++];
     return InputAnswer::kNumber;
   }
+  // The numbers given so far.
+  std::size_t taken() const { return next_; }
 
  private:
   const std::vector<Word>& numbers_;

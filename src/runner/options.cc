@@ -9,9 +9,9 @@
 
 namespace veldan {
 
-const std::string_view kRunnerHelp =
-    R"(Usage: veldan-run [OPTION]... FILE
-       veldan-run --check CASES [--json | --csv] [--max-steps N] FILE|FOLDER...
+std::string RunnerHelp(std::string_view documents) {
+  return std::string(R"(Usage: veldan-run [OPTION]... FILE
+       veldan-run --check CASES [OPTION]... FILE|FOLDER...
 Runs a VELDAN program file without a screen, as Run does after start-up:
 from box 00 with PC 0, AC 0 and SP 99, until the machine stops. Each OUT
 writes its value on a line of standard output. Each INP takes the next
@@ -24,14 +24,27 @@ every output so far written.
   --max-steps N   stop after N steps (10000000 unless told)
   --trace         write each step on standard error
   --dump FILE     write the memory at the stop to FILE as a program file
-  --check CASES   grade each program FILE, and each *.OBJ file in a FOLDER,
-                  against the case file CASES: a line for each case, naming
-                  the file, PASS or FAIL and the first difference; a line of
-                  cases passed and points for each file; a line of files
-  --json          with --check: the results as one JSON document
-  --csv           with --check: a row for each file and case, for a gradebook
+                  (never the program file that runs)
   -h, --help      show this text
   --version       show the version
+
+Grading:
+  --check CASES   grade each submission against the case file CASES: each
+                  program FILE (*.OBJ) or assembler source (*.vas, assembled
+                  in memory), and each FOLDER's entries. In a folder, a source
+                  and a program file of one name are one submission (the
+                  source is graded), and every other entry is listed with why
+                  it was skipped. A link is not graded: hand in the file
+  --format F      the report: text (unless told), json, csv (a row a case),
+                  gradebook (a row a submission), tap, junit, gradescope or
+                  prairielearn (results.json of one submission)
+  --json, --csv   --format json, --format csv
+  --verbose       show every expected and actual output of a failed case
+  --case NAME     run only the case NAME; with --trace, show its every step
+  --for-students  leave out the inputs and expected values of hidden cases
+  --follow-links  grade what a link leads to
+  --jobs N        grade on N threads (the cores it may use unless told); the
+                  report is the same, byte for byte
 Each option is given at most once. Its value follows it as the next argument
 or after "=" (--max-steps=500). "--" ends the options; "-" is the file named -.
 
@@ -54,8 +67,15 @@ Exit status of a run, and the stop's line on standard error:
      VELDAN   at address 0003:0010
 Here "..." is "veldan-run: box B, step N": B is the box where PC stands (for
 an overflow, the box of its instruction), N the steps taken, the last one
-included. With --check: 0 when every case of every file passed, 1 when any
-failed or any file could not be graded, 2 for a bad command line or case file.
+included. With --check: 0 when every case of every submission passed, 1 when
+any failed or any submission could not be graded, 2 for a bad command line
+or case file.
+
+The text report has a line a case ("FILE: PASS name", "FILE: FAIL name:
+difference") and a line a submission that says where it stands right after
+its name: PASSED, FAILED, NOT GRADED or SKIPPED. So
+  grep -E ': (FAILED|NOT GRADED) '
+finds every student without full marks.
 
 A case file has one directive a line; "#" starts a comment:
   case NAME       starts a case, named by the rest of the line
@@ -66,13 +86,20 @@ A case file has one directive a line; "#" starts a comment:
   stop KIND       halt (unless told), machine, limit, overflow or input
   points N        what the case is worth (1 unless told)
   steps N         the case's step limit, in place of --max-steps
-A file that cannot be read or loaded is not graded and fails every case.
+  read-all        the program must read every input of the case
+  hint TEXT       shown when the case fails
+  hidden          inputs and expected values kept from students
+A submission that cannot be read, loaded or assembled is not graded and
+fails every case.
 
 A trace line holds the step number, the box and its word, the instruction,
 AC and SP after the step, and "box B = V" when the step wrote box B.
 
-Case files, the trace, the JSON and the messages: docs/runner.md.
+Case files, the trace, every report format and the messages: runner.md in
+)") + std::string(documents) + R"(; the course platforms' recipes:
+course-platforms.md there. See also man veldan-run.
 )";
+}
 
 namespace {
 
@@ -84,6 +111,12 @@ constexpr OptionSpec kRunnerOptions[] = {
     {"check", '\0', "a case file"},
     {"json"},
     {"csv"},
+    {"format", '\0', "a format"},
+    {"verbose"},
+    {"case", '\0', "a case name"},
+    {"follow-links"},
+    {"for-students"},
+    {"jobs", '\0', "a number"},
     {"help", 'h'},
     {"version"},
 };
@@ -93,6 +126,7 @@ constexpr OptionSpec kRunnerOptions[] = {
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options,
                         std::string& error) {
   CommandLine line;
+  bool has_format = false;
   if (!ParseCommandLine(kRunnerOptions, argc, argv, line, error)) {
     error += " (see --help)";
     return false;
@@ -108,8 +142,33 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.trace = true;
     } else if (name == "json") {
       options.json = true;
+      options.format = ReportFormat::kJson;
     } else if (name == "csv") {
       options.csv = true;
+      options.format = ReportFormat::kCsv;
+    } else if (name == "verbose") {
+      options.report.verbose = true;
+    } else if (name == "for-students") {
+      options.report.for_students = true;
+    } else if (name == "follow-links") {
+      options.follow_links = true;
+    } else if (name == "case") {
+      options.has_case = true;
+      options.only_case = value;
+    } else if (name == "format") {
+      if (!ReportFormatNamed(value, options.format)) {
+        error = "--format takes text, json, csv, gradebook, tap, junit, gradescope or "
+                "prairielearn, not '" + value + "'";
+        return false;
+      }
+      has_format = true;
+    } else if (name == "jobs") {
+      int jobs = 0;
+      if (!ParseWholeNumber(value, 1, static_cast<int>(kMostJobs), jobs)) {
+        error = Join("--jobs needs a whole number from 1 to ", kMostJobs, ", not '", value, '\'');
+        return false;
+      }
+      options.jobs = static_cast<unsigned>(jobs);
     } else if (name == "input") {
       options.has_input = true;
       options.input = value;
@@ -140,18 +199,33 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       error = "--json and --csv do not go together";
       return false;
     }
+    if (has_format && (options.json || options.csv)) {
+      error = options.json ? "--format and --json do not go together"
+                           : "--format and --csv do not go together";
+      return false;
+    }
     for (const auto& [set, option] :
-         {std::pair{options.has_input, "--input"}, std::pair{options.trace, "--trace"},
-          std::pair{!options.dump.empty(), "--dump"}}) {
+         {std::pair{options.has_input, "--input"}, std::pair{!options.dump.empty(), "--dump"}}) {
       if (set) {
         error = std::string("--check takes no ") + option;
         return false;
       }
     }
-  } else {
-    if (options.json || options.csv) {
-      error = options.json ? "--json goes with --check" : "--csv goes with --check";
+    if (options.trace && !options.has_case) {
+      error = "--trace with --check needs --case: the trace of one case";
       return false;
+    }
+  } else {
+    for (const auto& [set, option] :
+         {std::pair{options.json, "--json"}, std::pair{options.csv, "--csv"},
+          std::pair{has_format, "--format"}, std::pair{options.report.verbose, "--verbose"},
+          std::pair{options.has_case, "--case"}, std::pair{options.follow_links, "--follow-links"},
+          std::pair{options.report.for_students, "--for-students"},
+          std::pair{options.jobs != 0, "--jobs"}}) {
+      if (set) {
+        error = std::string(option) + " goes with --check";
+        return false;
+      }
     }
     if (options.files.size() > 1) {
       error = "one program file to run (--check grades several)";

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/grading.h"
 #include "runner/program_run.h"
 
 namespace veldan {
@@ -19,10 +20,20 @@ struct RunnerOptions {
   bool trace = false;
   std::string dump;   // --dump: where the final memory goes; "" for nowhere
   std::string check;  // --check: the case file; "" when not grading
-  bool json = false;
-  bool csv = false;
-  std::vector<std::string> files;  // the program files, or with --check folders of them
+  bool json = false;  // --json: --format json
+  bool csv = false;   // --csv: --format csv
+  ReportFormat format = ReportFormat::kText;  // --format, --json or --csv
+  ReportOptions report;        // --verbose, --for-students
+  std::string only_case;       // --case: the one case to run; "" for all
+  bool has_case = false;
+  bool follow_links = false;   // --follow-links: grade what a link leads to
+  unsigned jobs = 0;           // --jobs: threads that grade; 0 for the cores we may use
+  // The program files, or with --check the submissions and folders of them.
+  std::vector<std::string> files;
 };
+
+// The most threads --jobs takes.
+inline constexpr unsigned kMostJobs = 256;
 
 // Reads the command line (argv[0] is the program's name) by the rules of every tool
 // (cli/option_parser.h): options anywhere, each at most once, a value as the next
@@ -31,7 +42,7 @@ struct RunnerOptions {
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options,
                         std::string& error);
 
-// What --help prints.
-extern const std::string_view kRunnerHelp;
+// What --help prints, naming `documents`, the folder of the documents.
+std::string RunnerHelp(std::string_view documents);
 
 }  // namespace veldan

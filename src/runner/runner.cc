@@ -1,8 +1,18 @@
 #include "runner/runner.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +55,19 @@ bool Flushed(std::FILE* out, std::FILE* err) {
   return false;
 }
 
+// Where the documents are: installed beside the executable's folder, or else in the
+// sources.
+std::string DocumentsFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path docs =
+        (exe.parent_path() / VELDAN_DOCS_FROM_BIN).lexically_normal();
+    if (IsFolder(docs)) return docs.string();
+  }
+  return "docs/ of VELDAN's sources";
+}
+
 const char* SignalName(int signal) {
   switch (signal) {
     case SIGTERM: return "SIGTERM";
@@ -56,12 +79,18 @@ const char* SignalName(int signal) {
 
 int Run(const RunnerOptions& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::string& path = options.files.front();
+  if (!options.dump.empty() && SameFile(options.dump, path)) {
+    Message(err, Join("--dump ", options.dump,
+                      " is the program file that runs: the dump would replace it; name another"));
+    return kUsageOrFileStatus;
+  }
   std::string bytes;
   ProgramWords program{};
-  FileError error = ReadFile(path, bytes);
+  std::uint64_t size = 0;
+  FileError error = ReadFile(path, bytes, &size);
   if (error == FileError::kNone) error = ReadProgramBytes(bytes, program);
   if (error != FileError::kNone) {
-    FileMessage(err, path, FileErrorMessage(error),
+    FileMessage(err, path, ReadErrorMessage(error, size),
                 error == FileError::kPastEnd ? PastEndHint(bytes) : "");
     return kUsageOrFileStatus;
   }
@@ -104,33 +133,220 @@ int Run(const RunnerOptions& options, std::FILE* in, std::FILE* out, std::FILE* 
   return StopStatus(end.kind);
 }
 
-// A program file to grade, and why it cannot be, when that is known before reading it.
+// A submission to grade, or an entry whose result is known before anything is read.
 struct Submission {
   std::string path;
-  std::string not_graded;  // "" when it is to be read
+  std::optional<FileResult> known;  // not graded or skipped, for a reason found already
 };
 
-// Adds the program files that `operand` stands for: itself, or, for a folder, the
-// program files in it (ListProgramFiles). A folder that cannot be read, or holds none,
-// is a submission not graded in its own name.
-void AddSubmissions(const std::string& operand, std::vector<Submission>& submissions) {
-  if (!IsFolder(operand)) {
-    submissions.push_back({operand, ""});
+// Why an entry of a folder, named `name` and of `kind`, is not read as a submission; ""
+// when it is one. A link is one only when links are followed.
+std::string EntryProblem(const std::string& path, std::string_view name, EntryKind kind,
+                         bool follow_links, bool& not_graded) {
+  not_graded = false;
+  const bool hidden = name.starts_with('.');
+  if (kind == EntryKind::kLink && follow_links) kind = LinkTargetKind(path);
+  switch (kind) {
+    case EntryKind::kFolder: return hidden ? "a hidden folder" : "a folder";
+    case EntryKind::kLink: {
+      const EntryKind target = LinkTargetKind(path);
+      if (target == EntryKind::kFolder) return "a link to a folder";
+      if (!IsSubmissionName(name) || hidden) return "a link, not a program file or source";
+      not_graded = true;
+      return "a link: hand in the file itself";
+    }
+    case EntryKind::kNone:
+      if (!IsSubmissionName(name) || hidden) return "a link that leads nowhere";
+      not_graded = true;
+      return "a link that leads nowhere";
+    case EntryKind::kOther: return "not a regular file";
+    case EntryKind::kFile: break;
+  }
+  if (hidden) return "a hidden file";
+  if (!IsSubmissionName(name)) return "not a program file or source (*.OBJ, *.vas)";
+  return "";
+}
+
+// The name of a submission without its extension, which a source and a program file of
+// one submission share.
+std::string_view Stem(std::string_view name) { return name.substr(0, name.rfind('.')); }
+
+// Adds the entries of the folder `folder`: each submission (a source and a program file
+// of one stem are one: the source), and every other entry as skipped or not graded, in
+// the order of their names. A folder that cannot be read, or holds no submission, is a
+// submission not graded in its own name.
+void AddFolder(const std::string& folder, const RunnerOptions& options,
+               const std::vector<GradingCase>& cases, std::vector<Submission>& submissions) {
+  std::vector<FolderEntry> entries;
+  if (const FileError error = ListFolder(folder, entries); error != FileError::kNone) {
+    submissions.push_back({folder, NotGraded(folder, std::string(FileErrorMessage(error)), cases)});
     return;
   }
-  std::vector<std::filesystem::path> files;
-  if (const FileError error = ListProgramFiles(operand, files); error != FileError::kNone) {
-    submissions.push_back({operand, std::string(FileErrorMessage(error))});
-  } else if (files.empty()) {
-    submissions.push_back({operand, "no program file (*.OBJ) in the folder"});
+  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  // The stems of the sources that are submissions: their program files are set aside.
+  std::set<std::string_view> sources;
+  std::vector<std::string> problems(entries.size());
+  std::vector<bool> not_graded(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    bool refused = false;
+    problems[k] = EntryProblem(prefix + entries[k].name, entries[k].name, entries[k].kind,
+                               options.follow_links, refused);
+    not_graded[k] = refused;
+    if ((problems[k].empty() || refused) &&
+        SubmissionKindOf(entries[k].name) == SubmissionKind::kSource) {
+      sources.insert(Stem(entries[k].name));
+    }
   }
-  for (const std::filesystem::path& file : files) submissions.push_back({file.string(), ""});
+  bool any = false;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::string& name = entries[k].name;
+    std::string path = prefix + name;
+    const bool submission = problems[k].empty() || not_graded[k];
+    if (submission && SubmissionKindOf(name) == SubmissionKind::kProgram &&
+        sources.count(Stem(name)) > 0) {
+      std::string source;
+      for (const FolderEntry& entry : entries) {
+        if (Stem(entry.name) == Stem(name) &&
+            SubmissionKindOf(entry.name) == SubmissionKind::kSource) {
+          source = entry.name;
+        }
+      }
+      submissions.push_back({path, Skipped(path, Join("set aside: the source ", source,
+                                                      " is graded in its place"))});
+      continue;
+    }
+    if (problems[k].empty()) {
+      submissions.push_back({std::move(path), std::nullopt});
+      any = true;
+    } else if (not_graded[k]) {
+      submissions.push_back({path, NotGraded(path, problems[k], cases)});
+      any = true;
+    } else {
+      submissions.push_back({path, Skipped(path, problems[k])});
+    }
+  }
+  if (!any) {
+    submissions.push_back(
+        {folder, NotGraded(folder, "no program file or source (*.OBJ, *.vas) in the folder", cases)});
+  }
+}
+
+// Adds what `operand` of the command line stands for: a folder's entries (AddFolder), or
+// itself. A link is not graded unless links are followed, and a link to a folder is
+// skipped ("dir/", with its slash, names the folder it leads to).
+void AddOperand(const std::string& operand, const RunnerOptions& options,
+                const std::vector<GradingCase>& cases, std::vector<Submission>& submissions) {
+  EntryKind kind = EntryKindOf(operand);
+  if (kind == EntryKind::kLink) {
+    const EntryKind target = LinkTargetKind(operand);
+    if (target == EntryKind::kFolder && !options.follow_links) {
+      submissions.push_back(
+          {operand, Skipped(operand, "a link to a folder: name it with a / after it, or give "
+                                     "--follow-links")});
+      return;
+    }
+    if (!options.follow_links) {
+      submissions.push_back({operand, NotGraded(operand, "a link: hand in the file itself", cases)});
+      return;
+    }
+    kind = target;
+  }
+  if (kind == EntryKind::kFolder) {
+    AddFolder(operand, options, cases, submissions);
+  } else {
+    submissions.push_back({operand, std::nullopt});
+  }
+}
+
+// Grades one submission: reads it, unless its result is known, and grades it as its kind.
+FileResult GradeOne(const Submission& submission, const std::vector<GradingCase>& cases,
+                    const RunnerOptions& options, std::FILE* trace) {
+  if (submission.known.has_value()) return *submission.known;
+  std::string bytes;
+  std::uint64_t size = 0;
+  if (const FileError error = ReadFile(submission.path, bytes, &size); error != FileError::kNone) {
+    return NotGraded(submission.path, ReadErrorMessage(error, size), cases);
+  }
+  return GradeSubmission(submission.path, bytes, cases, options.max_steps, trace);
+}
+
+// Writes `text` whole to `out` in one write where it can, so that the report of one
+// submission is never cut by another process writing to the same pipe or file.
+void WriteBlock(std::FILE* out, std::string_view text) {
+  std::fflush(out);
+  const int fd = ::fileno(out);
+  if (fd < 0) {
+    Write(out, text);
+    return;
+  }
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Write(out, text);  // the error stays on the stream, for Flushed
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The threads this process may run on.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+// Grades every submission on `jobs` threads, and hands each result to `done` in order,
+// as soon as it and all before it are graded.
+void GradeAll(const std::vector<Submission>& submissions, const std::vector<GradingCase>& cases,
+              const RunnerOptions& options, unsigned jobs, std::FILE* trace,
+              const std::function<void(FileResult)>& done) {
+  if (jobs <= 1 || submissions.size() <= 1) {
+    for (const Submission& submission : submissions) {
+      done(GradeOne(submission, cases, options, trace));
+    }
+    return;
+  }
+  std::vector<std::optional<FileResult>> results(submissions.size());
+  std::mutex mutex;
+  std::condition_variable graded;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= submissions.size()) return;
+      FileResult result = GradeOne(submissions[k], cases, options, nullptr);
+      const std::lock_guard<std::mutex> lock(mutex);
+      results[k] = std::move(result);
+      graded.notify_one();
+    }
+  };
+  std::vector<std::thread> threads;
+  const std::size_t count = std::min<std::size_t>(jobs, submissions.size());
+  for (std::size_t t = 0; t < count; ++t) threads.emplace_back(work);
+  for (std::size_t k = 0; k < submissions.size(); ++k) {
+    FileResult result;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      graded.wait(lock, [&] { return results[k].has_value(); });
+      result = std::move(*results[k]);
+      results[k].reset();
+    }
+    done(std::move(result));
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
   std::string text;
-  if (const FileError error = ReadFile(options.check, text); error != FileError::kNone) {
-    Message(err, Join(options.check, ": ", FileErrorMessage(error)));
+  std::uint64_t size = 0;
+  if (const FileError error = ReadFile(options.check, text, &size); error != FileError::kNone) {
+    Message(err, Join(options.check, ": ", ReadErrorMessage(error, size)));
     return kUsageOrFileStatus;
   }
   std::vector<GradingCase> cases;
@@ -139,34 +355,37 @@ int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
     Write(err, CaseFileFaultText(options.check, faults));
     return kUsageOrFileStatus;
   }
+  if (options.has_case) {
+    std::erase_if(cases, [&](const GradingCase& c) { return c.name != options.only_case; });
+    if (cases.empty()) {
+      Message(err, Join("no case '", options.only_case, "' in ", options.check));
+      return kUsageOrFileStatus;
+    }
+  }
 
   std::vector<Submission> submissions;
-  for (const std::string& operand : options.files) AddSubmissions(operand, submissions);
-
-  const ReportFormat format = options.json  ? ReportFormat::kJson
-                              : options.csv ? ReportFormat::kCsv
-                                            : ReportFormat::kText;
-  std::vector<FileResult> results;
-  for (const Submission& submission : submissions) {
-    FileResult file;
-    std::string bytes;
-    if (!submission.not_graded.empty()) {
-      file = NotGraded(submission.path, submission.not_graded, cases);
-    } else if (const FileError error = ReadFile(submission.path, bytes);
-               error != FileError::kNone) {
-      file = NotGraded(submission.path, std::string(FileErrorMessage(error)), cases);
-    } else {
-      file = GradeProgram(submission.path, bytes, cases, options.max_steps);
-    }
-    if (!file.graded()) FileMessage(err, file.name, file.error, file.hint);
-    if (format == ReportFormat::kText) {
-      Write(out, FileReport(file));
-      std::fflush(out);
-    }
-    results.push_back(std::move(file));
+  for (const std::string& operand : options.files) {
+    AddOperand(operand, options, cases, submissions);
   }
-  Write(out, format == ReportFormat::kText ? GradingSummary(results)
-                                           : GradingReport(format, options.check, results));
+
+  // A trace is written in blocks, not line by line, and by one thread.
+  std::FILE* trace = options.trace ? err : nullptr;
+  if (trace != nullptr) std::setvbuf(trace, nullptr, _IOFBF, std::size_t{1} << 16);
+  const unsigned jobs = trace != nullptr ? 1 : options.jobs != 0 ? options.jobs : UsableCores();
+
+  Report report(options.format, options.check, options.report);
+  WriteBlock(out, report.Start());
+  std::vector<FileResult> results;
+  results.reserve(submissions.size());
+  GradeAll(submissions, cases, options, jobs, trace, [&](FileResult file) {
+    if (file.status() == SubmissionStatus::kNotGraded) {
+      FileMessage(err, file.name, file.error, file.hint);
+    }
+    if (trace != nullptr) std::fflush(trace);
+    WriteBlock(out, report.Submission(file));
+    results.push_back(std::move(file));
+  });
+  WriteBlock(out, report.Finish(results));
   if (!Flushed(out, err)) return kUsageOrFileStatus;
   return GradingStatus(results);
 }
@@ -182,7 +401,7 @@ int RunRunner(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
     return kUsageOrFileStatus;
   }
   if (options.help) {
-    Write(out, kRunnerHelp);
+    Write(out, RunnerHelp(DocumentsFolder()));
     return Flushed(out, err) ? 0 : kUsageOrFileStatus;
   }
   if (options.version) {

@@ -84,13 +84,18 @@ TEST(FileError, EveryKindHasTheOneMessageTheFormatNames) {
   const auto messages = DocumentedMessages();
   std::set<std::string> given;
   for (int k = static_cast<int>(FileError::kNone) + 1;
-       k <= static_cast<int>(FileError::kNoProgram); ++k) {
+       k <= static_cast<int>(FileError::kTooLarge); ++k) {
     const std::string_view message = FileErrorMessage(static_cast<FileError>(k));
     EXPECT_TRUE(messages.count(std::string(message))) << "not in the table: " << message;
     EXPECT_TRUE(given.insert(std::string(message)).second) << "given twice: " << message;
   }
   EXPECT_EQ(given.size(), messages.size()) << "a message in the table that no kind gives";
   EXPECT_EQ(FileErrorMessage(FileError::kNone), "");
+}
+
+TEST(FileError, ATooLargeFileIsToldWithItsSize) {
+  EXPECT_EQ(TooLargeMessage(kMaxFileBytes + 1),
+            "File too large: 16777217 bytes, over the limit of 16 MiB");
 }
 
 }  // namespace

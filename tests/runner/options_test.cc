@@ -68,7 +68,19 @@ TEST(RunnerOptions, RefusesABadCommandLineInOneLine) {
       {{"--check", "c.txt", "--csv", "--json", "a.OBJ"}, "--json and --csv do not go together"},
       {{"--check", "c.txt"}, "no program file to grade"},
       {{"--check", "c.txt", "--input", "5", "a.OBJ"}, "--check takes no --input"},
-      {{"--check", "c.txt", "--trace", "a.OBJ"}, "--check takes no --trace"},
+      {{"--check", "c.txt", "--trace", "a.OBJ"},
+       "--trace with --check needs --case: the trace of one case"},
+      {{"--check", "c.txt", "--format", "xml", "a.OBJ"},
+       "--format takes text, json, csv, gradebook, tap, junit, gradescope or prairielearn, not "
+       "'xml'"},
+      {{"--check", "c.txt", "--format", "tap", "--csv", "a.OBJ"},
+       "--format and --csv do not go together"},
+      {{"--check", "c.txt", "--jobs", "0", "a.OBJ"}, "--jobs needs a whole number from 1 to 256, not '0'"},
+      {{"--check", "c.txt", "--jobs", "x", "a.OBJ"}, "--jobs needs a whole number from 1 to 256, not 'x'"},
+      {{"--verbose", "a.OBJ"}, "--verbose goes with --check"},
+      {{"--case", "one", "a.OBJ"}, "--case goes with --check"},
+      {{"--jobs", "2", "a.OBJ"}, "--jobs goes with --check"},
+      {{"--format", "json", "a.OBJ"}, "--format goes with --check"},
       {{"--check", "c.txt", "--dump", "d.OBJ", "a.OBJ"}, "--check takes no --dump"},
   };
   for (const Case& c : cases) {

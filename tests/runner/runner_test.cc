@@ -14,17 +14,12 @@
 #include "runner/grading.h"
 #include "runner/numbers.h"
 #include "runner/program_run.h"
+#include "support/runner_support.h"
 
 namespace veldan::testing {
 namespace {
 
 using namespace std::string_literals;
-
-ProgramWords Program(const std::map<int, int>& boxes) {
-  ProgramWords words{};
-  for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
-  return words;
-}
 
 // Reads numbers from a source until it gives no number; a refused text shows as "!text".
 std::vector<std::string> Drain(NumberSource& source) {
@@ -434,20 +429,22 @@ TEST(GradingReport, TextNamesTheFileOnEveryLineAndCountsAFileNotGradedAsFailing)
   EXPECT_EQ(GradingReport(ReportFormat::kText, "sum.cases", files),
             "right.OBJ: PASS sums\n"
             "right.OBJ: PASS runs out\n"
-            "right.OBJ: 2 passed, 0 failed, 3 of 3 points\n"
+            "right.OBJ: PASSED 2 passed, 0 failed, 3 of 3 points\n"
             "wrong.OBJ: FAIL sums: output 1: expected 9, got 12\n"
             "wrong.OBJ: PASS runs out\n"
-            "wrong.OBJ: 1 passed, 1 failed, 1 of 3 points\n"
+            "wrong.OBJ: FAILED 1 passed, 1 failed, 1 of 3 points\n"
             "gone.OBJ: not graded: File not found\n"
-            "gone.OBJ: 0 passed, 2 failed, 0 of 3 points\n"
+            "gone.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points\n"
             "short.OBJ: not graded: Input past end of file\n"
-            "short.OBJ: 0 passed, 2 failed, 0 of 3 points\n"
-            "4 files: 1 passed every case, 1 failed some, 2 not graded\n");
+            "short.OBJ: hint: the file has LF line ends; program files end each line with CR LF\n"
+            "short.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points\n"
+            "4 submissions: 1 passed every case, 1 failed some, 2 not graded, 0 skipped\n");
   EXPECT_EQ(files[3].hint, "the file has LF line ends; program files end each line with CR LF");
   EXPECT_EQ(GradingStatus(files), 1);
   EXPECT_EQ(GradingStatus({files[0]}), 0);
   EXPECT_EQ(GradingStatus({files[2]}), 1);
-  EXPECT_EQ(GradingSummary({files[0]}), "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
+  EXPECT_EQ(GradingSummary({files[0], Skipped("notes.txt", "not a program file or source")}),
+            "1 submission: 1 passed every case, 0 failed some, 0 not graded, 1 skipped\n");
 }
 
 TEST(GradingReport, TextShowsEveryByteOfANameAndNoLineCanBeForged) {
@@ -459,8 +456,8 @@ TEST(GradingReport, TextShowsEveryByteOfANameAndNoLineCanBeForged) {
       ReportFormat::kText, "c", {GradeProgram(forger, ProgramText(kSum), cases, 1000)});
   const std::string shown = "x.OBJ: 2 passed, 0 failed, 3 of 3 points\\x0Amallory.OBJ: ";
   EXPECT_EQ(text, shown + "PASS nul\\x00here\n" + shown + "PASS clear\\x1B[2J\n" + shown +
-                      "2 passed, 0 failed, 3 of 3 points\n"
-                      "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
+                      "PASSED 2 passed, 0 failed, 3 of 3 points\n"
+                      "1 submission: 1 passed every case, 0 failed some, 0 not graded, 0 skipped\n");
 }
 
 TEST(GradingReport, JsonReadsBackWithEveryResult) {
@@ -492,8 +489,8 @@ TEST(GradingReport, JsonReadsBackWithEveryResult) {
   EXPECT_EQ(sum["points_possible"], 3);
   ASSERT_EQ(sum["cases"].size(), 2u);
   nlohmann::json& first = sum["cases"][0];
-  EXPECT_EQ(first["name"],
-            "quote \" back\\slash tab\t bell\a caf\xc3\xa9 bad\xef\xbf\xbd\xef\xbf\xbd");
+  // Every byte shown, a backslash doubled: names that differ stay apart.
+  EXPECT_EQ(first["name"], "quote \" back\\\\slash tab\\x09 bell\\x07 caf\xc3\xa9 bad\\xFF\\xC3");
   EXPECT_EQ(first["passed"], false);
   EXPECT_EQ(first["points"], 0);
   EXPECT_EQ(first["points_possible"], 2);

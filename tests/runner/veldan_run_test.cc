@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,25 +22,13 @@
 #include "runner/grading.h"
 #include "support/instruction_cases.h"
 #include "support/process.h"
+#include "support/runner_support.h"
 #include "support/scratch_directory.h"
 
 namespace veldan::testing {
 namespace {
 
 using namespace std::string_literals;
-
-// Runs veldan-run with `args`, in `directory` unless it is "", with `input` on its
-// standard input.
-ProcessResult RunVeldanRun(const std::vector<std::string>& args, const std::string& input = "",
-                           const std::string& directory = "") {
-  return RunProcess(VELDAN_RUN_BINARY, args, input, directory);
-}
-
-ProgramWords Program(const std::map<int, int>& boxes) {
-  ProgramWords words{};
-  for (auto [box, word] : boxes) words[static_cast<std::size_t>(box)] = static_cast<Word>(word);
-  return words;
-}
 
 const char* SignalName(int signal) {
   return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
@@ -254,12 +243,17 @@ TEST_F(RunnerProcessTest, HelpVersionAndBadCommandLines) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("Usage: veldan-run [OPTION]... FILE\n")) << run.out;
     for (const char* line : {"  --input LIST", "  --max-steps N", "  --trace", "  --dump FILE",
-                             "  --check CASES", "  --json", "  --csv", "  0  halt",
-                             "  1  any other stop", "  2  a bad command line", "  3  the step limit",
-                             "  4  the input ran out", "  5  overflow", "  case NAME",
-                             "  points N", "  steps N"}) {
+                             "  --check CASES", "  --format F", "  --json, --csv", "  --verbose",
+                             "  --case NAME", "  --for-students", "  --follow-links", "  --jobs N",
+                             "  0  halt", "  1  any other stop", "  2  a bad command line",
+                             "  3  the step limit", "  4  the input ran out", "  5  overflow",
+                             "  case NAME", "  points N", "  steps N", "  read-all",
+                             "  hint TEXT", "  hidden", "  grep -E ': (FAILED|NOT GRADED) '"}) {
       EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << line;
     }
+    // It names where the documents are: in the build, the sources' folder.
+    EXPECT_NE(run.out.find("runner.md in\ndocs/ of VELDAN's sources;"), std::string::npos)
+        << run.out;
   }
 
   run = RunVeldanRun({"--version"});
@@ -310,8 +304,9 @@ TEST_F(RunnerProcessTest, CheckNamesTheFileOnEveryLineAndCountsFilesNotGraded) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, right + ": PASS sums three\n" + right + ": PASS a lone zero\n" + right +
-                         ": 2 passed, 0 failed, 2 of 2 points\n"
-                         "1 file: 1 passed every case, 0 failed some, 0 not graded\n");
+                         ": PASSED 2 passed, 0 failed, 2 of 2 points\n"
+                         "1 submission: 1 passed every case, 0 failed some, 0 not graded, "
+                         "0 skipped\n");
 
   // A file that cannot be read counts as failing every case; the others are graded all
   // the same.
@@ -322,12 +317,12 @@ TEST_F(RunnerProcessTest, CheckNamesTheFileOnEveryLineAndCountsFilesNotGraded) {
   EXPECT_EQ(run.out,
             wrong + ": FAIL sums three: output 1: expected 9, got 12\n" +
             wrong + ": FAIL a lone zero: out of input at box 0\n" +
-            wrong + ": 0 passed, 2 failed, 0 of 2 points\n" +
+            wrong + ": FAILED 0 passed, 2 failed, 0 of 2 points\n" +
             absent + ": not graded: File not found\n" +
-            absent + ": 0 passed, 2 failed, 0 of 2 points\n" +
+            absent + ": NOT GRADED 0 passed, 2 failed, 0 of 2 points\n" +
             right + ": PASS sums three\n" + right + ": PASS a lone zero\n" +
-            right + ": 2 passed, 0 failed, 2 of 2 points\n"
-            "3 files: 1 passed every case, 1 failed some, 1 not graded\n");
+            right + ": PASSED 2 passed, 0 failed, 2 of 2 points\n"
+            "3 submissions: 1 passed every case, 1 failed some, 1 not graded, 0 skipped\n");
   run = RunVeldanRun({"--check", cases, absent});
   EXPECT_EQ(run.status, 1);
 }
@@ -339,8 +334,9 @@ TEST_F(RunnerProcessTest, CheckStopsAProgramThatNeverHaltsAtTheLimit) {
   const ProcessResult run = RunVeldanRun({"--max-steps", "1000", "--check", cases, program});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, program + ": FAIL halts: stopped by the step limit at box 0\n" + program +
-                         ": PASS loops\n" + program + ": 1 passed, 1 failed, 2 of 3 points\n"
-                         "1 file: 0 passed every case, 1 failed some, 0 not graded\n");
+                         ": PASS loops\n" + program + ": FAILED 1 passed, 1 failed, 2 of 3 points\n"
+                         "1 submission: 0 passed every case, 1 failed some, 0 not graded, "
+                         "0 skipped\n");
 }
 
 TEST_F(RunnerProcessTest, CheckRejectsABadCaseFileWithTheLineOfEachFault) {
@@ -435,7 +431,7 @@ TEST_F(RunnerProcessTest, CheckWithCsvGivesRowsThatPythonsCsvModuleReadsBack) {
                   }));
 }
 
-TEST_F(RunnerProcessTest, CheckGradesEveryProgramFileOfAFolderInNameOrder) {
+TEST_F(RunnerProcessTest, CheckGradesEverySubmissionOfAFolderInNameOrderAndListsTheRest) {
   const std::string cases = dir.Write("sum.cases", kSumCases);
   const std::filesystem::path folder = dir.File("class");
   std::filesystem::create_directories(folder / "sub.OBJ");
@@ -456,24 +452,30 @@ TEST_F(RunnerProcessTest, CheckGradesEveryProgramFileOfAFolderInNameOrder) {
                      "veldan-run: " + f + "carol.OBJ: hint: the file has LF line ends; program "
                      "files end each line with CR LF\n"
                      "veldan-run: " + dir.File("empty") +
-                     ": no program file (*.OBJ) in the folder\n");
-  std::vector<std::string> summaries;
+                     ": no program file or source (*.OBJ, *.vas) in the folder\n");
+  // Every entry is in the report, and a line of its own says where each stands.
+  std::vector<std::string> standings;
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(" passed, ") != std::string::npos || line.find("not graded") != std::string::npos)
-      summaries.push_back(line);
+    if (line.find(": PASS ") == std::string::npos && line.find(": FAIL ") == std::string::npos &&
+        line.find(": hint: ") == std::string::npos)
+      standings.push_back(line);
   }
-  EXPECT_EQ(summaries, (std::vector<std::string>{
-                           f + "Zed.Obj: 2 passed, 0 failed, 2 of 2 points",
-                           f + "alice.OBJ: 2 passed, 0 failed, 2 of 2 points",
-                           f + "bob.obj: 0 passed, 2 failed, 0 of 2 points",
+  EXPECT_EQ(standings, (std::vector<std::string>{
+                           f + ".alice.OBJ: SKIPPED a hidden file",
+                           f + "Zed.Obj: PASSED 2 passed, 0 failed, 2 of 2 points",
+                           f + "alice.OBJ: PASSED 2 passed, 0 failed, 2 of 2 points",
+                           f + "bob.obj: FAILED 0 passed, 2 failed, 0 of 2 points",
                            f + "carol.OBJ: not graded: Input past end of file",
-                           f + "carol.OBJ: 0 passed, 2 failed, 0 of 2 points",
-                           extra + ": 2 passed, 0 failed, 2 of 2 points",
-                           dir.File("empty") + ": not graded: no program file (*.OBJ) in the "
-                                               "folder",
-                           dir.File("empty") + ": 0 passed, 2 failed, 0 of 2 points",
-                           "6 files: 3 passed every case, 1 failed some, 2 not graded",
+                           f + "carol.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 2 points",
+                           f + "notes.txt: SKIPPED not a program file or source (*.OBJ, *.vas)",
+                           f + "sub.OBJ: SKIPPED a folder",
+                           extra + ": PASSED 2 passed, 0 failed, 2 of 2 points",
+                           dir.File("empty") + ": not graded: no program file or source (*.OBJ, "
+                                               "*.vas) in the folder",
+                           dir.File("empty") + ": NOT GRADED 0 passed, 2 failed, 0 of 2 points",
+                           "6 submissions: 3 passed every case, 1 failed some, 2 not graded, "
+                           "3 skipped",
                        }));
 
   // The report is the grading library's, to the byte, in every format: what another
@@ -481,17 +483,24 @@ TEST_F(RunnerProcessTest, CheckGradesEveryProgramFileOfAFolderInNameOrder) {
   std::vector<GradingCase> parsed;
   ASSERT_TRUE(ParseCaseFile(kSumCases, parsed).empty());
   std::vector<FileResult> files;
+  files.push_back(Skipped(f + ".alice.OBJ", "a hidden file"));
   for (const char* name : {"Zed.Obj", "alice.OBJ", "bob.obj", "carol.OBJ"}) {
     files.push_back(GradeProgram(f + name, dir.Read(std::string("class/") + name), parsed,
                                  kDefaultMaxSteps));
   }
+  files.push_back(Skipped(f + "notes.txt", "not a program file or source (*.OBJ, *.vas)"));
+  files.push_back(Skipped(f + "sub.OBJ", "a folder"));
   files.push_back(GradeProgram(extra, dir.Read("extra.OBJ"), parsed, kDefaultMaxSteps));
-  files.push_back(NotGraded(dir.File("empty"), "no program file (*.OBJ) in the folder", parsed));
+  files.push_back(NotGraded(dir.File("empty"),
+                            "no program file or source (*.OBJ, *.vas) in the folder", parsed));
   EXPECT_EQ(run.out, GradingReport(ReportFormat::kText, cases, files));
-  for (const auto& [option, format] : {std::pair{"--json", ReportFormat::kJson},
-                                       std::pair{"--csv", ReportFormat::kCsv}}) {
-    run = RunVeldanRun({option, "--check", cases, folder.string(), extra, dir.File("empty")});
-    EXPECT_EQ(run.out, GradingReport(format, cases, files)) << option;
+  for (const auto& [format, value] :
+       {std::pair{"json", ReportFormat::kJson}, std::pair{"csv", ReportFormat::kCsv},
+        std::pair{"gradebook", ReportFormat::kGradebook}, std::pair{"tap", ReportFormat::kTap},
+        std::pair{"junit", ReportFormat::kJunit}}) {
+    run = RunVeldanRun({"--format", format, "--check", cases, folder.string(), extra,
+                        dir.File("empty")});
+    EXPECT_EQ(run.out, GradingReport(value, cases, files)) << format;
   }
 }
 
@@ -505,8 +514,9 @@ TEST_F(RunnerProcessTest, CheckReportIsWholeAndRawBytesNeverReachTheTerminal) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, shown + ": FAIL one\\x00two: out of input at box 0\n" + shown +
                          ": FAIL three: out of input at box 0\n" + shown +
-                         ": 0 passed, 2 failed, 0 of 2 points\n"
-                         "1 file: 0 passed every case, 1 failed some, 0 not graded\n");
+                         ": FAILED 0 passed, 2 failed, 0 of 2 points\n"
+                         "1 submission: 0 passed every case, 1 failed some, 0 not graded, "
+                         "0 skipped\n");
 
   // In messages: a file's name, and an input that INP refused.
   run = RunVeldanRun({forger}, "7\0\x1b]0;x\x07"s);
@@ -536,26 +546,22 @@ TEST_F(RunnerProcessTest, AProgramFileThatEndsEarlyGetsAHintWhenTheCauseIsPlain)
   }
 }
 
-TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommand) {
+TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommandAsTheDocumentsShow) {
   const ProcessResult run = RunVeldanRun({"--check", "examples/grading/sum.cases",
                                           "examples/grading/students"},
                                          "", VELDAN_SOURCE_DIR);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
-  const std::string alice = "examples/grading/students/alice.OBJ: ";
-  const std::string bob = "examples/grading/students/bob.OBJ: ";
-  EXPECT_EQ(run.out,
-            alice + "PASS sums three numbers\n" +
-            alice + "PASS a lone zero\n" +
-            alice + "PASS the sum wraps past 9999\n" +
-            alice + "PASS reads nothing after the zero\n" +
-            alice + "4 passed, 0 failed, 5 of 5 points\n" +
-            bob + "FAIL sums three numbers: output 1: expected 9, got 12\n" +
-            bob + "FAIL a lone zero: out of input at box 0\n" +
-            bob + "FAIL the sum wraps past 9999: out of input at box 0\n" +
-            bob + "FAIL reads nothing after the zero: out of input at box 0\n" +
-            bob + "0 passed, 4 failed, 0 of 5 points\n"
-            "2 files: 1 passed every case, 1 failed some, 0 not graded\n");
+  // The report as README.md and docs/runner.md show it, line for line.
+  for (const char* document : {"README.md", "docs/runner.md"}) {
+    std::ifstream file(std::string(VELDAN_SOURCE_DIR) + "/" + document);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("veldan-run --check examples/grading/sum.cases "
+                              "examples/grading/students\n" + run.out),
+              std::string::npos)
+        << document << " does not show the report:\n" << run.out;
+  }
 }
 
 // ---- A run's outputs as they come, its input as far as needed, and signals -------------

@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""veldan-run --check's reports for other programs, read by those programs' own readers:
+the gradebook by Python's csv module, TAP by Perl's prove and TAP::Parser, JUnit XML by
+ElementTree and junitparser, and the results of Gradescope and PrairieLearn checked
+against the fields their documentation requires (JSON Schemas in tests/runner/schemas).
+
+    course_formats_test.py VELDAN_RUN SOURCE_DIR
+"""
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import jsonschema
+import junitparser
+
+RUN = SOURCE = None
+
+# The sum until zero, right (Alice's) and wrong (Bob's: BMI where BEQ belongs), as
+# program files; and as a source.
+RIGHT = [130, 330, 1007, 531, 431, 700, 0, 231, 0]
+WRONG = [130, 330, 907, 531, 431, 700, 0, 231, 0]
+RIGHT_SOURCE = """loop: INP n
+      LDA n
+      BEQ done
+      ADD sum
+      STA sum
+      JMP loop
+done: OUT sum
+      HLT
+      ORG 30
+n:    DAT 0
+sum:  DAT 0
+"""
+
+
+def program_file(words):
+    words = words + [0] * (100 - len(words))
+    return "".join("%4d\r\n" % w for w in words).encode()
+
+
+class Course(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="veldan-formats-")
+        self.cases = os.path.join(SOURCE, "examples/grading/sum.cases")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+        return path
+
+    def class_folder(self):
+        """A folder of submissions of every kind, and entries that are none."""
+        self.write("class/alice.OBJ", program_file(RIGHT))
+        self.write("class/bob.OBJ", program_file(WRONG))
+        self.write("class/carol.vas", RIGHT_SOURCE)
+        self.write("class/dave.vas", "  INP n\n  LDB n\nn: DAT 0\n")
+        self.write("class/dave.OBJ", program_file(RIGHT))  # stale: set aside
+        self.write("class/=HYPERLINK(1).OBJ", program_file(WRONG))
+        self.write("class/+plus.OBJ", program_file(RIGHT))
+        self.write("class/-minus.OBJ", program_file(RIGHT))
+        self.write("class/@at.OBJ", program_file(RIGHT))
+        self.write("class/odd # TODO no.OBJ", program_file(WRONG))
+        self.write("class/notes.txt", "notes")
+        self.write("class/text.OBJ", "hello, world\r\n")
+        os.mkdir(os.path.join(self.dir, "class/sub"))
+        os.symlink("alice.OBJ", os.path.join(self.dir, "class/frank.OBJ"))
+        return os.path.join(self.dir, "class")
+
+    def run_veldan(self, *args, status=(0, 1)):
+        run = subprocess.run([RUN, *args], capture_output=True, cwd=self.dir)
+        self.assertIn(run.returncode, status, run.stderr.decode())
+        return run.stdout.decode("utf-8")
+
+    def test_gradebook_reads_back_a_row_a_submission_with_no_formula(self):
+        out = self.run_veldan("--check", self.cases, "--format", "gradebook", self.class_folder())
+        rows = list(csv.DictReader(io.StringIO(out, newline="")))
+        self.assertEqual(list(rows[0].keys()), ["student", "file", "points", "points possible",
+                                                "cases passed", "cases failed", "status",
+                                                "reason"])
+        by_file = {os.path.basename(row["file"].lstrip("'")): row for row in rows}
+        self.assertEqual(by_file["alice.OBJ"]["points"], "6")
+        self.assertEqual(by_file["alice.OBJ"]["points possible"], "6")
+        self.assertEqual(by_file["alice.OBJ"]["status"], "graded")
+        self.assertEqual(by_file["bob.OBJ"]["cases failed"], "5")
+        self.assertEqual(by_file["carol.vas"]["student"], "carol")
+        self.assertEqual(by_file["carol.vas"]["points"], "6")
+        self.assertEqual(by_file["dave.vas"]["status"], "not graded")
+        self.assertIn("does not assemble", by_file["dave.vas"]["reason"])
+        self.assertEqual(by_file["dave.OBJ"]["status"], "skipped")
+        self.assertEqual(by_file["frank.OBJ"]["reason"], "a link: hand in the file itself")
+        self.assertEqual(by_file["text.OBJ"]["status"], "not graded")
+        self.assertEqual(by_file["notes.txt"]["status"], "skipped")
+        self.assertEqual(by_file["sub"]["reason"], "a folder")
+        # No field starts as a formula does: the guard's "'" stands in front.
+        for row in rows:
+            for value in row.values():
+                self.assertFalse(value[:1] in ("=", "+", "-", "@", "\t", "\r"), value)
+        for student in ("=HYPERLINK(1)", "+plus", "-minus", "@at"):
+            self.assertIn("'" + student, [row["student"] for row in rows])
+        # Every student without full marks, graded or not, is a row like any other.
+        self.assertEqual(sorted(r["student"] for r in rows
+                                if r["status"] != "skipped" and r["points"] != "6"),
+                         ["'=HYPERLINK(1)", "bob", "dave", "frank", "odd # TODO no", "text"])
+
+    def test_csv_keeps_its_rows_and_guards_formulas_too(self):
+        out = self.run_veldan("--check", self.cases, "--csv", self.class_folder())
+        rows = list(csv.reader(io.StringIO(out, newline="")))
+        self.assertEqual(rows[0], ["file", "case", "passed", "points", "difference"])
+        self.assertTrue(any(row[0].endswith("bob.OBJ") and row[2] == "false" for row in rows))
+        self.assertTrue(all(not row[0].startswith("=") for row in rows))
+        self.assertTrue(any(row[0].startswith("'=") or "/=HYPERLINK" in row[0] for row in rows))
+
+    def tap(self):
+        out = self.run_veldan("--check", self.cases, "--format", "tap", self.class_folder())
+        return self.write("grades.tap", out), out
+
+    def test_tap_is_read_by_prove_with_no_parse_error(self):
+        path, out = self.tap()
+        self.assertTrue(out.startswith("TAP version 13\n"))
+        run = subprocess.run(["prove", "--exec", "cat", path], capture_output=True, text=True)
+        self.assertNotIn("Parse errors", run.stdout + run.stderr)
+        self.assertIn("Failed", run.stdout)  # Bob's cases
+        self.assertNotEqual(run.returncode, 0)
+
+    def test_tap_counts_as_tap_parser_reads_them_and_no_name_makes_a_todo(self):
+        path, out = self.tap()
+        script = r"""
+use TAP::Parser;
+open(my $f, '<', $ARGV[0]) or die;
+my $parser = TAP::Parser->new({ tap => do { local $/; <$f> } });
+while (my $result = $parser->next) {}
+print join(' ', scalar($parser->tests_run), scalar($parser->passed), scalar($parser->failed),
+                scalar($parser->skipped), scalar($parser->todo), scalar($parser->parse_errors)),
+      "\n";
+print "$_\n" for $parser->parse_errors;
+"""
+        run = subprocess.run(["perl", "-e", script, path], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        counts = [int(n) for n in run.stdout.split("\n")[0].split()]
+        tests, passed, failed, skipped, todo, errors = counts
+        self.assertEqual(errors, 0, run.stdout)
+        self.assertEqual(todo, 0)  # "odd # TODO no.OBJ" fails as it should
+        self.assertEqual(tests, passed + failed)
+        submissions = [line for line in out.splitlines() if line.startswith(("ok", "not ok"))]
+        self.assertEqual(tests, len(submissions))
+        self.assertEqual(out.rstrip().splitlines()[-1], "1..%d" % tests)
+        # 11 submissions of 5 cases each, and 3 entries skipped (dave.OBJ set aside beside
+        # dave.vas, notes.txt, sub).
+        self.assertEqual(tests, 11 * 5 + 3)
+        self.assertEqual(skipped, 3)
+
+    def junit(self):
+        out = self.run_veldan("--check", self.cases, "--format", "junit", self.class_folder())
+        return self.write("grades.xml", out), out
+
+    def test_junit_counts_and_a_junit_reader(self):
+        path, out = self.junit()
+        root = ElementTree.fromstring(out.encode())
+        self.assertEqual(root.tag, "testsuites")
+        suites = {os.path.basename(s.get("name")): s for s in root.findall("testsuite")}
+        self.assertEqual(suites["alice.OBJ"].get("tests"), "5")
+        self.assertEqual(suites["alice.OBJ"].get("failures"), "0")
+        self.assertEqual(suites["bob.OBJ"].get("failures"), "5")
+        self.assertEqual(len(suites["bob.OBJ"].findall("testcase/failure")), 5)
+        self.assertEqual(suites["dave.vas"].get("errors"), "5")
+        self.assertEqual(suites["sub"].get("skipped"), "1")
+        for attribute in ("tests", "failures", "errors", "skipped"):
+            self.assertEqual(int(root.get(attribute)),
+                             sum(int(s.get(attribute)) for s in suites.values()), attribute)
+        # junitparser reads the same counts.
+        xml = junitparser.JUnitXml.fromfile(path)
+        read = {os.path.basename(suite.name): suite for suite in xml}
+        self.assertEqual(read["bob.OBJ"].failures, 5)
+        self.assertEqual(read["dave.vas"].errors, 5)
+        self.assertEqual(read["alice.OBJ"].tests, 5)
+        bob_cases = list(read["bob.OBJ"])
+        self.assertEqual(bob_cases[0].name, "sums three numbers")
+        self.assertIn("expected 9, got 12", bob_cases[0].result[0].message)
+        self.assertIn("hidden", [case.name for case in bob_cases][-1])
+
+    def platform(self, format_name, schema_name, *paths):
+        with open(os.path.join(SOURCE, "tests/runner/schemas", schema_name)) as f:
+            schema = json.load(f)
+        out = self.run_veldan("--check", self.cases, "--format", format_name, *paths)
+        document = json.loads(out)
+        jsonschema.validate(document, schema)
+        return document
+
+    def test_gradescope_results_have_the_fields_gradescope_requires(self):
+        folder = self.class_folder()
+        right = self.platform("gradescope", "gradescope-results.schema.json",
+                              os.path.join(folder, "carol.vas"))
+        self.assertEqual(right["score"], 6)
+        self.assertEqual([t["status"] for t in right["tests"]], ["passed"] * 5)
+        self.assertEqual(sum(t["max_score"] for t in right["tests"]), 6)
+        wrong = self.platform("gradescope", "gradescope-results.schema.json",
+                              os.path.join(folder, "bob.OBJ"))
+        self.assertEqual(wrong["score"], 0)
+        first, hidden = wrong["tests"][0], wrong["tests"][-1]
+        self.assertIn("expected output: 9", first["output"])
+        self.assertEqual(first["visibility"], "visible")
+        # A hidden case: its inputs and expected values are kept from the student.
+        self.assertEqual(hidden["visibility"], "hidden")
+        self.assertNotIn("55", hidden["output"])
+        self.assertNotIn("1 2 3", hidden["output"])
+        broken = self.platform("gradescope", "gradescope-results.schema.json",
+                               os.path.join(folder, "dave.vas"))
+        self.assertEqual(broken["score"], 0)
+        self.assertIn("unknown mnemonic 'LDB'", broken["output"])
+        # A folder holding one student's source, and a folder holding two programs.
+        self.write("one/sum.vas", RIGHT_SOURCE)
+        self.write("one/README.txt", "mine")
+        one = self.platform("gradescope", "gradescope-results.schema.json",
+                            os.path.join(self.dir, "one"))
+        self.assertEqual(one["score"], 6)
+        self.assertIn("README.txt: skipped", one["output"])
+        self.write("two/a.vas", RIGHT_SOURCE)
+        self.write("two/b.vas", RIGHT_SOURCE)
+        two = self.platform("gradescope", "gradescope-results.schema.json",
+                            os.path.join(self.dir, "two"))
+        self.assertEqual(two["score"], 0)
+        self.assertIn("more than one", two["output"])
+
+    def test_prairielearn_results_have_the_fields_prairielearn_requires(self):
+        folder = self.class_folder()
+        schema = "prairielearn-results.schema.json"
+        right = self.platform("prairielearn", schema, os.path.join(folder, "carol.vas"))
+        self.assertEqual(right["gradable"], True)
+        self.assertEqual(right["score"], 1)
+        self.assertEqual(sum(t["max_points"] for t in right["tests"]), 6)
+        wrong = self.platform("prairielearn", schema, os.path.join(folder, "bob.OBJ"))
+        self.assertEqual(wrong["score"], 0)
+        self.assertNotIn("55", wrong["tests"][-1]["message"] + wrong["tests"][-1]["output"])
+        # A submission that cannot be graded spends no attempt.
+        for broken in ("dave.vas", "text.OBJ", "frank.OBJ"):
+            result = self.platform("prairielearn", schema, os.path.join(folder, broken))
+            self.assertEqual(result["gradable"], False, broken)
+            self.assertTrue(result["format_errors"], broken)
+        self.write("empty/README.txt", "nothing handed in")
+        empty = self.platform("prairielearn", schema, os.path.join(self.dir, "empty"))
+        self.assertEqual(empty["gradable"], False)
+
+
+if __name__ == "__main__":
+    RUN, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,211 @@
+// veldan-run grading for a course, as a process: what students hand in (sources, links,
+// files that are no program), a student's feedback (--case, --trace), grading on
+// threads, and the leftovers of a plain run (--dump onto its own program, files too
+// large, a file-size limit).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/program_format.h"
+#include "support/process.h"
+#include "support/runner_support.h"
+#include "support/scratch_directory.h"
+
+namespace veldan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// ---- What students hand in, through the binary -------------------------------------------
+
+class CourseTest : public ::testing::Test {
+ protected:
+  std::string WriteProgram(const std::string& name, const std::map<int, int>& boxes) {
+    return dir.Write(name, ProgramText(Program(boxes)));
+  }
+  ScratchDirectory dir;
+};
+
+TEST_F(CourseTest, AFolderOfSourcesAndProgramFilesAccountsForEveryEntry) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  fs::create_directories(dir.File("lab/sub"));
+  dir.Write("lab/ann.vas", kSumSource);
+  // A source with an error beside a program file from before it: the stale program
+  // file is never graded in its place.
+  dir.Write("lab/ben.vas", "loop: INP n\n      LDB n\nn:    DAT 0\n  FOO\n");
+  WriteProgram("lab/ben.OBJ", kSumBoxes);
+  WriteProgram("lab/cid.OBJ", kSumBoxes);
+  fs::create_symlink("cid.OBJ", dir.File("lab/dan.OBJ"));         // a classmate's file
+  fs::create_symlink(dir.File("lab/sub"), dir.File("lab/eve"));   // a link to a folder
+  WriteProgram("lab/fay.OBJ.txt", kSumBoxes);
+  WriteProgram("lab/gus.OBJ ", kSumBoxes);
+  WriteProgram("lab/hal.0BJ", kSumBoxes);
+  dir.Write("lab/jon.OBJ", "Dear teacher, here is my program.\r\n");  // Load: 100 zeros
+  dir.Write("lab/kim.OBJ", "\xff\xfe \0 \0 \0""5\0\r\0\n\0"s);             // UTF-16
+  const std::string l = dir.File("lab") + "/";
+  ProcessResult run = RunVeldanRun({"--check", cases, dir.File("lab")});
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> standings;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": PASS ") == std::string::npos && line.find(": FAIL ") == std::string::npos)
+      standings.push_back(line);
+  }
+  EXPECT_EQ(standings, (std::vector<std::string>{
+      l + "ann.vas: PASSED 2 passed, 0 failed, 3 of 3 points",
+      l + "ben.OBJ: SKIPPED set aside: the source ben.vas is graded in its place",
+      l + "ben.vas: not graded: the source does not assemble (2 errors)",
+      l + "ben.vas:2:7: error: unknown mnemonic 'LDB'",
+      l + "ben.vas:4:3: error: unknown mnemonic 'FOO'",
+      l + "ben.vas: NOT GRADED 0 passed, 2 failed, 0 of 3 points",
+      l + "cid.OBJ: PASSED 2 passed, 0 failed, 3 of 3 points",
+      l + "dan.OBJ: not graded: a link: hand in the file itself",
+      l + "dan.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points",
+      l + "eve: SKIPPED a link to a folder",
+      l + "fay.OBJ.txt: SKIPPED not a program file or source (*.OBJ, *.vas)",
+      l + "gus.OBJ : SKIPPED not a program file or source (*.OBJ, *.vas)",
+      l + "hal.0BJ: SKIPPED not a program file or source (*.OBJ, *.vas)",
+      l + "jon.OBJ: not graded: no digit in the file: not a program file",
+      l + "jon.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points",
+      l + "kim.OBJ: not graded: UTF-16 text, not a program file",
+      l + "kim.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points",
+      l + "sub: SKIPPED a folder",
+      "6 submissions: 2 passed every case, 0 failed some, 4 not graded, 6 skipped",
+  }));
+  // With --follow-links, the link is graded as what it leads to, and the link to a folder
+  // is a folder.
+  run = RunVeldanRun({"--check", cases, "--follow-links", dir.File("lab")});
+  EXPECT_NE(run.out.find(l + "dan.OBJ: PASSED"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(l + "eve: SKIPPED a folder\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CourseTest, ALinkNamedOnTheCommandLineIsNotGradedUnlessLinksAreFollowed) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  const std::string mine = WriteProgram("mine.OBJ", kSumBoxes);
+  fs::create_directory(dir.File("folder"));
+  WriteProgram("folder/a.OBJ", kSumBoxes);
+  fs::create_symlink(mine, dir.File("copy.OBJ"));
+  fs::create_symlink(dir.File("folder"), dir.File("current"));
+  ProcessResult run = RunVeldanRun({"--check", cases, dir.File("copy.OBJ"), dir.File("current")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            dir.File("copy.OBJ") + ": not graded: a link: hand in the file itself\n" +
+            dir.File("copy.OBJ") + ": NOT GRADED 0 passed, 2 failed, 0 of 3 points\n" +
+            dir.File("current") + ": SKIPPED a link to a folder: name it with a / after it, "
+                                  "or give --follow-links\n"
+                                  "1 submission: 0 passed every case, 0 failed some, "
+                                  "1 not graded, 1 skipped\n");
+  // "current/" names the folder it leads to.
+  run = RunVeldanRun({"--check", cases, dir.File("current/")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  run = RunVeldanRun({"--check", cases, "--follow-links", dir.File("copy.OBJ")});
+  EXPECT_EQ(run.status, 0) << run.out;
+}
+
+TEST_F(CourseTest, JobsGiveTheSameReportByteForByte) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  fs::create_directory(dir.File("many"));
+  for (int k = 0; k < 40; ++k) {
+    const std::string name = "many/s" + std::to_string(100 + k);
+    if (k % 7 == 3) {
+      WriteProgram(name + ".OBJ", kLoopBoxes);
+    } else if (k % 5 == 1) {
+      dir.Write(name + ".vas", k % 2 == 0 ? kSumSource : "  LDB 5\n");
+    } else {
+      WriteProgram(name + ".OBJ", k % 3 == 0 ? kWrongSumBoxes : kSumBoxes);
+    }
+  }
+  dir.Write("many/readme.txt", "read me");
+  for (const char* format : {"text", "json", "gradebook", "tap", "junit"}) {
+    // The programs that loop run to a step limit of their own, which the cases leave to
+    // --max-steps.
+    const ProcessResult one = RunVeldanRun({"--check", cases, "--max-steps", "20000", "--jobs",
+                                            "1", "--format", format, dir.File("many")});
+    const ProcessResult two = RunVeldanRun({"--check", cases, "--max-steps", "20000",
+                                            "--jobs=2", "--format", format, dir.File("many")});
+    const ProcessResult all = RunVeldanRun({"--check", cases, "--max-steps", "20000",
+                                            "--format", format, dir.File("many")});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(two.status, one.status);
+    EXPECT_EQ(two.out, one.out) << format;
+    EXPECT_EQ(two.err, one.err) << format;
+    EXPECT_EQ(all.out, one.out) << format;
+  }
+}
+
+TEST_F(CourseTest, OneCaseWithItsTraceShowsAStudentWhy) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  const std::string bob = WriteProgram("bob.OBJ", kWrongSumBoxes);
+  ProcessResult run = RunVeldanRun({"--check", cases, "--case", "a lone zero", "--trace", bob});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, bob + ": FAIL a lone zero: out of input at box 0\n" + bob +
+                         ": FAILED 0 passed, 1 failed, 0 of 1 points\n"
+                         "1 submission: 0 passed every case, 1 failed some, 0 not graded, "
+                         "0 skipped\n");
+  EXPECT_EQ(run.err, bob + ": case a lone zero\n"
+            "       1   0:   130  INP 30      AC     0  SP 99  box 30 = 0\n"
+            "       2   1:   330  LDA 30      AC     0  SP 99\n"
+            "       3   2:   907  BMI 7       AC     0  SP 99\n"
+            "       4   3:   531  ADD 31      AC     0  SP 99\n"
+            "       5   4:   431  STA 31      AC     0  SP 99  box 31 = 0\n"
+            "       6   5:   700  JMP 0       AC     0  SP 99\n"
+            "       7   0:   130  INP 30      AC     0  SP 99\n");
+  run = RunVeldanRun({"--check", cases, "--case", "no such", bob});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "veldan-run: no case 'no such' in " + cases + "\n");
+}
+
+// ---- The leftovers of a plain run --------------------------------------------------------
+
+TEST_F(CourseTest, DumpRefusesTheProgramFileItRunsUnderAnyName) {
+  const std::string program = WriteProgram("p.OBJ", {{0, 110}, {1, 0}});
+  const std::string before = dir.Read("p.OBJ");
+  ASSERT_EQ(::link(program.c_str(), dir.File("hard.OBJ").c_str()), 0);
+  fs::create_symlink(program, dir.File("soft.OBJ"));
+  for (const std::string& dump : {program, dir.File("./p.OBJ"), dir.File("hard.OBJ"),
+                                  dir.File("soft.OBJ")}) {
+    const ProcessResult run = RunVeldanRun({"--input", "5", "--dump", dump, program});
+    EXPECT_EQ(run.status, 2) << dump;
+    EXPECT_EQ(run.out, "") << dump;
+    EXPECT_EQ(run.err, "veldan-run: --dump " + dump + " is the program file that runs: the "
+                       "dump would replace it; name another\n");
+    EXPECT_EQ(dir.Read("p.OBJ"), before) << dump;
+  }
+}
+
+TEST_F(CourseTest, AFileTooLargeIsRefusedWithItsSize) {
+  const std::string big = dir.Write("big.OBJ", "1\r\n");
+  fs::resize_file(big, (std::uintmax_t{16} << 20) + 5);
+  ProcessResult run = RunVeldanRun({big});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "veldan-run: " + big + ": File too large: 16777221 bytes, over the limit "
+                     "of 16 MiB\n");
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  run = RunVeldanRun({"--check", cases, "--format", "gradebook", big});
+  EXPECT_NE(run.out.find(",not graded,\"File too large: 16777221 bytes, over the limit of 16 MiB\""),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(CourseTest, AFileSizeLimitEndsWithAMessageAndLeavesNoTemporaryFile) {
+  const std::string program = WriteProgram("p.OBJ", {{0, 0}});
+  // ulimit -f 0: no file may grow at all. Without SIGXFSZ ignored, the first write would
+  // kill the process and leave its temporary file.
+  const ProcessResult run = RunProcess(
+      "/bin/sh", {"-c", "ulimit -f 0 && exec \"$0\" --dump out.OBJ p.OBJ", VELDAN_RUN_BINARY},
+      "", dir.path());
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "veldan-run: box 0, step 1: halt\nveldan-run: out.OBJ: Disk full\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"p.OBJ"}));
+}
+
+}  // namespace
+}  // namespace veldan::testing
