@@ -101,9 +101,9 @@ int Failed(std::ostream& err, std::string_view message) {
 
 // "cannot read 'PATH': MESSAGE" for a file that could not be read, and a hint on a line
 // of its own when the cause is plain.
-int CannotRead(std::ostream& err, std::string_view path, FileError error, std::uint64_t size,
+int CannotRead(std::ostream& err, std::string_view path, std::string_view why,
                std::string_view hint = "") {
-  Failed(err, "cannot read " + Quoted(path) + ": " + ReadErrorMessage(error, size));
+  Failed(err, Join("cannot read ", Quoted(path), ": ", why));
   if (!hint.empty()) err << kTool << ": hint: " << hint << '\n';
   return kToolFailed;
 }
@@ -123,7 +123,7 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
   std::string text;
   std::uint64_t size = 0;
   if (const FileError error = ReadFile(source, text, &size); error != FileError::kNone) {
-    return CannotRead(err, source, error, size);
+    return CannotRead(err, source, ReadErrorMessage(error, size));
   }
   const Assembly assembly = Assemble(text);
   if (!assembly.errors.empty()) {
@@ -143,14 +143,9 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
 }
 
 int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
-  std::string bytes;
   ProgramWords words{};
-  std::uint64_t size = 0;
-  FileError error = ReadFile(path, bytes, &size);
-  if (error == FileError::kNone) error = ReadProgramBytes(bytes, words);
-  if (error != FileError::kNone) {
-    return CannotRead(err, path, error, size,
-                      error == FileError::kPastEnd ? PastEndHint(bytes) : "");
+  if (ProgramFileFailure failure; ReadProgramFile(path, words, &failure) != FileError::kNone) {
+    return CannotRead(err, path, failure.message, failure.hint);
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {

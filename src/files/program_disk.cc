@@ -191,11 +191,16 @@ FileError ReplaceFile(const fs::path& given, std::string_view bytes) {
   return FileError::kNone;
 }
 
-FileError ReadProgramFile(const fs::path& path, ProgramWords& words) {
+FileError ReadProgramFile(const fs::path& path, ProgramWords& words, ProgramFileFailure* failure) {
   std::string bytes;
-  const FileError read = ReadFile(path, bytes);
-  if (read != FileError::kNone) return read;
-  return ReadProgramBytes(bytes, words);
+  std::uint64_t size = 0;
+  FileError error = ReadFile(path, bytes, &size);
+  if (error == FileError::kNone) error = ReadProgramBytes(bytes, words);
+  if (error != FileError::kNone && failure != nullptr) {
+    failure->message = ReadErrorMessage(error, size);
+    failure->hint = error == FileError::kPastEnd ? PastEndHint(bytes) : "";
+  }
+  return error;
 }
 
 FileError WriteProgramFile(const fs::path& path, const ProgramWords& words) {
