@@ -5,8 +5,8 @@
 #   ./setup.sh            what building and running the simulator needs
 #   ./setup.sh --package  and what building its Debian package needs (cpack -G DEB)
 #   ./setup.sh --test     and what the tests, the benchmarks, the fuzzers, the test of the
-#                         Debian package and the web page (Emscripten, headless Chromium,
-#                         Node.js) need, with the npm packages of the browser tests in
+#                         Debian package and the web page (Emscripten, CodeMirror,
+#                         headless Chromium, Node.js) need, with the npm packages of the browser tests in
 #                         tests/web/node_modules; and the readers that check veldan-run's
 #                         reports (Perl's prove, Python's junitparser and jsonschema)
 set -euo pipefail
@@ -18,7 +18,7 @@ packages=(g++ cmake ninja-build pkgconf libncurses-dev)
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev clang libclang-rt-14-dev
                "${package_packages[@]}" lintian groff-base python3
-               emscripten node-acorn chromium
+               emscripten node-acorn libjs-codemirror chromium
                perl python3-junitparser python3-jsonschema)
 
 web=0

@@ -1,5 +1,7 @@
 #include "command/command_loop.h"
 
+#include <optional>
+
 #include "base/program_end.h"
 #include "base/text.h"
 #include "command/file_commands.h"
@@ -17,6 +19,27 @@ void Zap(Simulator& sim) {
   SetSP(sim, 99);
 }
 
+// Tells the host, if any, how the command `command` that ran the machine ended.
+void TellStopped(Simulator& sim, char command, RunResult result) {
+  if (sim.Host == nullptr) return;
+  RunReport report;
+  report.command = command;
+  report.stop = result.stop;
+  report.by_key = result.stop == Stop::kGoOn && !sim.PendingKey.empty() && command != 'O';
+  report.steps = result.steps;
+  report.pc = sim.machine.PC;
+  report.ac = static_cast<Word>(sim.machine.AC);
+  sim.Host->Stopped(report);
+}
+
+// Carries out the host's request, if it still stands, between two commands.
+void ServeHost(Simulator& sim) {
+  if (sim.Host == nullptr) return;
+  if (std::optional<HostRequest> request = sim.Host->TakeRequest()) {
+    StoreProgram(sim, request->boxes);
+  }
+}
+
 }  // namespace
 
 void CommandLoop(Simulator& sim) {
@@ -25,7 +48,15 @@ void CommandLoop(Simulator& sim) {
 
 void DispatchKey(Simulator& sim) {
   Key& key = sim.PendingKey;
-  if (key.empty()) key = sim.console.WaitKey();
+  if (key.empty()) {
+    TellAwaited(sim, Awaited::kCommand);
+    key = sim.console.WaitKey();
+  }
+  if (key == kHostRequestKey) {
+    key.clear();
+    ServeHost(sim);
+    return;
+  }
   // Commands ignore case: the first character of the key, a to z made capitals.
   const char c = AsciiUpper(key[0]);
 
@@ -38,11 +69,13 @@ void DispatchKey(Simulator& sim) {
   } else if (c == 'R') {
     SetPC(sim, 0);
     SetSP(sim, 99);
-    RunUntilStop(sim);
+    if (sim.Io != nullptr) sim.Io->Clear();
+    TellStopped(sim, c, RunUntilStop(sim));
   } else if (c == 'C') {
-    RunUntilStop(sim);
+    TellStopped(sim, c, RunUntilStop(sim));
   } else if (c == 'O') {
-    StepInstruction(sim);
+    const Stop stop = StepMachine(sim);
+    TellStopped(sim, c, {stop, stop == Stop::kGoOn ? 1u : 0u});
   } else if (c == 'L') {
     key.clear();
     LoadProgram(sim);
@@ -55,6 +88,7 @@ void DispatchKey(Simulator& sim) {
     sim.console.ClearScreen();
     EndProgram(ProgramEnd::Reason::kExit);
   } else if ((c >= '0' && c <= '9') || c == '-') {
+    TellAwaited(sim, Awaited::kBoxNumber);
     Word v = ReadNumber(sim.console, key, sim.machine.PC);
     sim.machine.Memory[static_cast<std::size_t>(sim.machine.PC)] = v;
   } else if (c == 'Z') {

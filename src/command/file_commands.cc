@@ -38,6 +38,7 @@ void ReportFileFailure(Simulator& sim, FileError error) {
 
 std::string AskFileName(Simulator& sim) {
   ClearFileMessage(sim);
+  TellAwaited(sim, Awaited::kFileNumber);
   ShowInputLabel(sim.console, "file#>", true);
   Word n = ReadNumber(sim.console, sim.PendingKey, InputField);
   ShowInputLabel(sim.console, "input>", false);
@@ -70,6 +71,10 @@ void LoadProgram(Simulator& sim) {
     ReportFileFailure(sim, error == FileError::kTooLarge ? FileError::kDeviceIO : error);
     return;
   }
+  StoreProgram(sim, words);
+}
+
+void StoreProgram(Simulator& sim, const ProgramWords& words) {
   for (int k = 0; k < kBoxCount; ++k) StoreBox(sim, k, words[static_cast<std::size_t>(k)]);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/simulator.h"
+#include "files/program_format.h"
 
 namespace veldan {
 
@@ -33,5 +34,9 @@ void SaveProgram(Simulator& sim);
 // On any other failure nothing is stored and the failure is reported on row 24 with a
 // beep. Load never creates, changes or removes a file.
 void LoadProgram(Simulator& sim);
+
+// Stores `words` into boxes 00 to 99 in order with StoreBox, as Load stores what it read
+// (values outside -999..9999 included); PC, AC and SP stay.
+void StoreProgram(Simulator& sim, const ProgramWords& words);
 
 }  // namespace veldan

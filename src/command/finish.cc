@@ -17,6 +17,7 @@ void FinishProgram(Simulator& sim, const ProgramEnd& end, bool interactive,
   console.Present();
   std::this_thread::sleep_for(pause);
   try {
+    TellAwaited(sim, Awaited::kPause);
     console.DiscardKeys();
     console.WaitKey();
   } catch (const ProgramEnd&) {

@@ -8,6 +8,7 @@
 namespace veldan {
 
 bool ReadInput(Simulator& sim, Word& v) {
+  TellAwaited(sim, Awaited::kInput);
   ShowInputLabel(sim.console, "input>", true);
   v = ReadNumber(sim.console, sim.PendingKey, InputField);
   ShowInputLabel(sim.console, "input>", false);

@@ -61,10 +61,11 @@ template <class View>
 }
 
 template <class View>
-void Run(Simulator& sim, View& view) {
+RunResult Run(Simulator& sim, View& view) {
   MachineState& m = sim.machine;
   const unsigned stride = sim.console.PollStride();
   unsigned countdown = stride;
+  std::uint64_t strides = 0;  // strides whose steps all went on
   Stop stop;
   for (;;) {
     stop = RunStride(m, view, countdown);
@@ -75,6 +76,7 @@ void Run(Simulator& sim, View& view) {
     if (stop != Stop::kGoOn) break;
     if (countdown == 0) {
       countdown = stride;
+      ++strides;
       view.Flush();
       // Straight into PendingKey, empty until now: no key of the loop's own to destroy
       // should the poll end the program (the break key), which on the page would cost
@@ -85,27 +87,29 @@ void Run(Simulator& sim, View& view) {
   }
   view.Flush();
   if (stop == Stop::kOverflow) ReportOverflow(sim);
+  return {stop, strides * stride + (stride - countdown)};
 }
 
 }  // namespace
 
-int StepInstruction(Simulator& sim) {
+Stop StepMachine(Simulator& sim) {
   sim.PendingKey.clear();
   WriteThroughView view(sim);
   const Stop stop = Step(sim.machine, view);
   if (stop == Stop::kOverflow) ReportOverflow(sim);
-  return stop == Stop::kGoOn ? TRUE : FALSE;
+  return stop;
 }
 
-void RunUntilStop(Simulator& sim) {
+int StepInstruction(Simulator& sim) { return StepMachine(sim) == Stop::kGoOn ? TRUE : FALSE; }
+
+RunResult RunUntilStop(Simulator& sim) {
   sim.PendingKey.clear();
   if (sim.Drawing == RunDrawing::kAuto && CanDefer(sim)) {
     DeferredView view(sim);
-    Run(sim, view);
-  } else {
-    WriteThroughView view(sim);
-    Run(sim, view);
+    return Run(sim, view);
   }
+  WriteThroughView view(sim);
+  return Run(sim, view);
 }
 
 }  // namespace veldan

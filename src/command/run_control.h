@@ -2,7 +2,10 @@
 // machine stops or a key is pressed.
 #pragma once
 
+#include <cstdint>
+
 #include "command/simulator.h"
+#include "machine/step.h"
 
 namespace veldan {
 
@@ -12,9 +15,19 @@ namespace veldan {
 // left in PendingKey). A 16-bit overflow ends the program through FatalError.
 int StepInstruction(Simulator& sim);
 
+// StepInstruction, answering with the step's Stop: kGoOn when the machine may go on.
+Stop StepMachine(Simulator& sim);
+
+// How a run ended: the Stop of the step that stopped it, or kGoOn when a key did; and
+// how many steps went on.
+struct RunResult {
+  Stop stop = Stop::kGoOn;
+  std::uint64_t steps = 0;
+};
+
 // Steps until a step answers FALSE or a key is pressed; the key stays in PendingKey.
 // The keyboard is polled after every PollStride() steps that went on. The screen is drawn
 // as sim.Drawing says; either way it is the same whenever anything can show it.
-void RunUntilStop(Simulator& sim);
+RunResult RunUntilStop(Simulator& sim);
 
 }  // namespace veldan

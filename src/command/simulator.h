@@ -8,6 +8,7 @@
 
 #include "base/types.h"
 #include "command/io_log.h"
+#include "command/session_host.h"
 #include "machine/machine_state.h"
 #include "screen/console.h"
 
@@ -34,6 +35,14 @@ struct Simulator {
   // Told every number the program reads and writes, for a host that lists them all; null
   // when none does.
   IoLog* Io = nullptr;
+  // Told what the simulator waits for and how each run stopped, and asked for its own
+  // requests between two commands (command/session_host.h); null when no host listens.
+  SessionHost* Host = nullptr;
 };
+
+// Tells the host, if any, what the next waits for a key are for.
+inline void TellAwaited(Simulator& sim, Awaited what) {
+  if (sim.Host != nullptr) sim.Host->Awaiting(what);
+}
 
 }  // namespace veldan

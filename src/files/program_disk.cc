@@ -118,7 +118,7 @@ FileError ReadFile(const fs::path& path, std::string& bytes, std::uint64_t* size
     if (size != nullptr) *size = bytes_seen;
     return FileError::kTooLarge;
   };
-  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
+  if (CheckFileSize(static_cast<std::uint64_t>(status.st_size)) != FileError::kNone) {
     return too_large(static_cast<std::uint64_t>(status.st_size));
   }
 
@@ -131,7 +131,7 @@ FileError ReadFile(const fs::path& path, std::string& bytes, std::uint64_t* size
       return FileErrorFromErrno(errno);
     }
     if (n == 0) break;
-    if (read.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+    if (CheckFileSize(read.size() + static_cast<std::size_t>(n)) != FileError::kNone) {
       return too_large(read.size() + static_cast<std::size_t>(n));  // it grew as it was read
     }
     read.append(chunk, static_cast<std::size_t>(n));

@@ -23,6 +23,13 @@ namespace veldan {
 // The largest file ReadFile takes in (kMaxFileBytes), by the name the page knows it.
 inline constexpr std::size_t kMaxProgramFileBytes = kMaxFileBytes;
 
+// Whether ReadFile reads a file of `size` bytes whole: kNone, or kTooLarge for one over
+// kMaxFileBytes, which it refuses (TooLargeMessage says so). ReadFile's own rule, for a
+// host that has a file's bytes from elsewhere too (the page, from the browser).
+inline FileError CheckFileSize(std::uint64_t size) {
+  return size > kMaxFileBytes ? FileError::kTooLarge : FileError::kNone;
+}
+
 // Reads the file at `path` whole into `bytes`. Never creates, changes or removes
 // anything, and never waits on a FIFO.
 // On success returns kNone. On failure `bytes` is untouched, and returns kNotFound when

@@ -178,16 +178,18 @@ FileResult Skipped(std::string name, std::string why) {
 
 FileResult GradeSubmission(std::string name, std::string_view bytes,
                            const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                           std::FILE* trace) {
+                           std::FILE* trace,
+                           const CaseDone& case_done) {
   if (SubmissionKindOf(name) == SubmissionKind::kSource) {
-    return GradeSource(std::move(name), bytes, cases, max_steps, trace);
+    return GradeSource(std::move(name), bytes, cases, max_steps, trace, case_done);
   }
-  return GradeProgram(std::move(name), bytes, cases, max_steps, trace);
+  return GradeProgram(std::move(name), bytes, cases, max_steps, trace, case_done);
 }
 
 FileResult GradeProgram(std::string name, std::string_view bytes,
                         const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                        std::FILE* trace) {
+                        std::FILE* trace,
+                        const CaseDone& case_done) {
   // Load would read either as a program of zeros, or nearly so: neither is one that a
   // student meant to hand in.
   if (bytes.size() > 1 && LooksLikeUtf16(bytes)) {
@@ -202,15 +204,16 @@ FileResult GradeProgram(std::string name, std::string_view bytes,
     if (error == FileError::kPastEnd) file.hint = PastEndHint(bytes);
     return file;
   }
-  return GradeWords(std::move(name), program, cases, max_steps, trace);
+  return GradeWords(std::move(name), program, cases, max_steps, trace, case_done);
 }
 
 FileResult GradeSource(std::string name, std::string_view source,
                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                       std::FILE* trace) {
+                       std::FILE* trace,
+                       const CaseDone& case_done) {
   const Assembly assembly = Assemble(source);
   if (assembly.errors.empty()) {
-    return GradeWords(std::move(name), assembly.words, cases, max_steps, trace);
+    return GradeWords(std::move(name), assembly.words, cases, max_steps, trace, case_done);
   }
   const std::size_t n = assembly.errors.size();
   FileResult file = NotGraded(
@@ -230,7 +233,8 @@ FileResult GradeSource(std::string name, std::string_view source,
 
 FileResult GradeWords(std::string name, const ProgramWords& words,
                       const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                      std::FILE* trace) {
+                      std::FILE* trace,
+                      const CaseDone& case_done) {
   FileResult file = NotGraded(std::move(name), "", cases);
   file.cases.reserve(cases.size());
   for (const GradingCase& c : cases) {
@@ -238,6 +242,7 @@ FileResult GradeWords(std::string name, const ProgramWords& words,
       std::fprintf(trace, "%s\n", ShownText(Join(file.name, ": case ", c.name)).c_str());
     }
     file.cases.push_back(RunCase(words, c, max_steps, trace));
+    if (case_done) case_done(file.cases.back());
   }
   return file;
 }

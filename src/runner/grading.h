@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -108,10 +109,15 @@ SubmissionKind SubmissionKindOf(std::string_view name);
 // Whether `name` ends in ".vas" or ".OBJ", in any case: one a folder's grading takes.
 bool IsSubmissionName(std::string_view name);
 
+// Called after each case a grading has run, with its result, so that a host can show
+// the progress of a long grading (the page does); may be empty.
+using CaseDone = std::function<void(const CaseResult&)>;
+
 // Grades the submission `name` whose bytes are `bytes` as its kind (SubmissionKindOf).
 FileResult GradeSubmission(std::string name, std::string_view bytes,
                            const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                           std::FILE* trace = nullptr);
+                           std::FILE* trace = nullptr,
+                           const CaseDone& case_done = {});
 
 // Grades the program file `name` whose bytes are `bytes` against `cases`. Not graded
 // when the bytes are no program: UTF-16 text, a file without a digit in it, or one that
@@ -119,20 +125,23 @@ FileResult GradeSubmission(std::string name, std::string_view bytes,
 // file", a hint.
 FileResult GradeProgram(std::string name, std::string_view bytes,
                         const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                        std::FILE* trace = nullptr);
+                        std::FILE* trace = nullptr,
+                        const CaseDone& case_done = {});
 
 // Grades the assembler source `name` whose text is `source`: assembled as veldan-asm
 // does it, then graded as its program; not graded when it does not assemble, with its
 // first errors (kListedSourceErrors) as `details`.
 FileResult GradeSource(std::string name, std::string_view source,
                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                       std::FILE* trace = nullptr);
+                       std::FILE* trace = nullptr,
+                       const CaseDone& case_done = {});
 
 // Grades the program `words` (the boxes as they stand, say) under the name `name`. With
 // `trace`, each case's steps are written to it after a line "NAME: case CASE".
 FileResult GradeWords(std::string name, const ProgramWords& words,
                       const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                      std::FILE* trace = nullptr);
+                      std::FILE* trace = nullptr,
+                      const CaseDone& case_done = {});
 
 // The result of a submission that could not be graded, such as one that could not be
 // read: `error` says why, as one line.

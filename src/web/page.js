@@ -1,12 +1,16 @@
-// The page around the simulator: its screen, its keys (only while the screen has the
-// focus), the Break button, the program files in the browser's storage, the recovery
-// copy of the boxes, what a screen reader hears, the end of the program with a way to
-// start again, and the studio beside the screen (the source editor, the transcript of
-// inputs and outputs, grading). The simulator itself (veldan.js and veldan.wasm, loaded last) draws
-// through Module.page and waits on it for the page's events (page_library.js).
+// The page around the simulator: one host of the simulator's session. The simulator
+// (page_simulator.js, the bridge to veldan.wasm) tells the page what it waits for, how
+// each run stopped and how the program ended; the page keeps that, and all else it
+// knows, in one state (page_state.js), and each part of the page follows the state:
+// the screen and its keys, Break, the program files, the recovery copy of the boxes,
+// what a screen reader hears, the end of the program with a way to start again, and
+// the studio beside the screen (page_studio.js, its sources, the transcript, grading),
+// whose work runs in a worker (page_tools.js). docs/page-protocol.md has the calls.
 //
 // The screen element tells how the program stands, for people and tests alike:
 //   data-state    loading, running, waiting (for a key), ended
+//   data-awaited  while it waits: command, number (typed into a box), input (INP),
+//                 file-number (file#>) or pause
 //   data-command  "yes" while the program waits between two commands
 //   data-wakeups  how often the waiting program was woken by an event
 //   data-turns    how many turns a running program gave the browser
@@ -18,20 +22,25 @@ import { GradePanel } from "./page_grading.js";
 import { createKeypad } from "./page_keypad.js";
 import { RecoveryCopy, copyTime } from "./page_recovery.js";
 import { Screen } from "./page_screen.js";
+import { Simulator, kFilesDirectory } from "./page_simulator.js";
+import { SourcesPanel } from "./page_sources_panel.js";
 import { Speech } from "./page_speech.js";
+import {
+  Awaited, Ending, PageState, Stop, boxesAtRisk, startingState,
+} from "./page_state.js";
 import { ProgramFiles, StorageFull } from "./page_storage.js";
-import { Editor } from "./page_studio.js";
+import { Studio } from "./page_studio.js";
+import { Tools } from "./page_tools.js";
 import { Transcript } from "./page_transcript.js";
 
-// The program's current directory, which holds its program files.
-const kFilesDirectory = "/veldan";
-const kBoxes = 100;
 // The recovery copy follows a running program's boxes at most this often.
 const kRunNoteMs = 1000;
 // Outputs of a run are told at most this often; the last one always.
 const kOutputSpeechMs = 300;
 // A running program's inputs and outputs are listed at most this often; at its stop always.
 const kTranscriptMs = 100;
+
+const kAwaitedNames = ["command", "number", "input", "file-number", "pause"];
 
 const screenElement = document.getElementById("screen");
 const status = document.getElementById("status");
@@ -43,9 +52,10 @@ const endedText = document.getElementById("ended-text");
 const restartButton = document.getElementById("restart");
 const reference = document.getElementById("reference");
 
-let helpMode = new URLSearchParams(location.search).has("help");
-document.body.classList.toggle("help", helpMode);
-reference.hidden = !helpMode;
+const help = new URLSearchParams(location.search).has("help");
+const state = new PageState(startingState(help));
+document.body.classList.toggle("help", help);
+reference.hidden = !help;
 
 const screen = new Screen(screenElement);
 const speech = new Speech(document.getElementById("speech"));
@@ -64,137 +74,236 @@ function say(message) {
   speech.say(message);
 }
 
-const sameWords = (a, b) => a.length === b.length && a.every((word, i) => word === b[i]);
-const allZero = (words) => words.every((word) => word === 0);
+// ---- What a screen reader hears of the program's outputs -----------------------------------
 
-// ---- The program ------------------------------------------------------------------------
+// The program's log of inputs and outputs (IoLog), as far as it has been told.
+const heard = { series: -1, read: 0 };
+let outputDue = null;   // an output not yet told
+let outputTimer = 0;
+let outputToldAt = -Infinity;
 
-// Calls `use` with a copy of `text` in the program's memory. The program's functions are
-// called directly: Module.ccall would wait for the sleeping program to finish.
-function withText(text, use) {
-  const size = Module.lengthBytesUTF8(text) + 1;
-  const pointer = Module._malloc(size);
-  Module.stringToUTF8(text, pointer, size);
-  try {
-    return use(pointer);
-  } finally {
-    Module._free(pointer);
+function flushOutput() {
+  if (outputTimer) clearTimeout(outputTimer);
+  outputTimer = 0;
+  if (outputDue === null) return;
+  speech.say("output " + outputDue);
+  outputDue = null;
+  outputToldAt = performance.now();
+}
+
+// The newest output the program wrote since the log was last read is told, a run's at a
+// readable pace.
+function hearOutputs() {
+  const log = simulator.ioLog;
+  if (!log) return;
+  const series = log.series();
+  const total = log.total();
+  if (series !== heard.series) {
+    heard.series = series;
+    heard.read = 0;
+  }
+  let output = null;
+  for (let i = total - 1; i >= Math.max(heard.read, total - 1000); --i) {
+    const entry = log.at(i);
+    if ((entry & 1) !== 0) {
+      output = (entry - 1) / 2;
+      break;
+    }
+  }
+  heard.read = total;
+  if (output === null) return;
+  outputDue = output;
+  const wait = outputToldAt + kOutputSpeechMs - performance.now();
+  if (wait <= 0) flushOutput();
+  else if (!outputTimer) outputTimer = setTimeout(flushOutput, wait);
+}
+
+// How a command that ran the machine stopped, in words.
+function stopText({ command, stop, byKey, pc, ac }) {
+  const box = String(pc).padStart(2, "0");
+  if (command === "O" && stop === Stop.goOn) return `One step: PC ${box}, AC ${ac}.`;
+  if (byKey) return `The run was stopped by a key at box ${box}, AC ${ac}.`;
+  const what = command === "O" ? "One step" : "The run";
+  switch (stop) {
+    case Stop.halt: return command === "O" ? `One step: halt at box ${box}, AC ${ac}.` :
+                                             `Halt at box ${box}, AC ${ac}.`;
+    case Stop.illegal: return `${what} stopped at box ${box}: its word is no instruction.`;
+    case Stop.emptyStack: return `${what} stopped at box ${box}: RTS with an empty stack.`;
+    case Stop.badReturn: return `${what} stopped at box ${box}: RTS to a value that is no box.`;
+    case Stop.fullStack: return `${what} stopped at box ${box}: JSR with a full stack.`;
+    case Stop.endOfMemory: return `${what} stopped at box ${box}: PC cannot move past box 99.`;
+    case Stop.noInput: return `${what} stopped at box ${box}: no number was given to INP.`;
+    default: return `${what} stopped at box ${box}, AC ${ac}.`;
   }
 }
 
-const program = {
-  terminal: 0,      // the program's terminal, while the simulator runs
-  boxesAt: 0,       // where its 100 boxes are (16-bit words)
-  wakeUp: null,     // resumes the program waiting for an event
-  atCommand: false, // whether it waits between two commands
-  // The most bytes of a file that Load reads.
-  get largestFile() {
-    return Module._veldan_page_largest_file();
-  },
+// ---- The program files, and whether the boxes are kept ----------------------------------------
 
-  // The 100 boxes as they stand, or null before the simulator has started.
-  boxes() {
-    if (!this.boxesAt) return null;
-    const start = this.boxesAt >> 1;
-    return Array.from(Module.HEAP16.subarray(start, start + kBoxes));
-  },
+let loadRead = null;  // a Load that has read its file: { name, bytes, size }, until it is done
 
-  // What Load would make of `bytes`: { words } or { message }.
-  check(bytes) {
-    const size = Math.max(bytes.length, 1);
-    const buffer = Module._malloc(size + 2 * kBoxes + 128);
-    if (buffer === 0) return { message: "Device I/O error" };
-    try {
-      Module.HEAPU8.set(bytes, buffer);
-      const words = buffer + size + (size & 1);
-      const message = words + 2 * kBoxes;
-      const ok = Module._veldan_page_check_program(buffer, bytes.length, words, message, 128);
-      if (!ok) return { message: Module.UTF8ToString(message) };
-      return { words: Array.from(Module.HEAP16.subarray(words >> 1, (words >> 1) + kBoxes)) };
-    } finally {
-      Module._free(buffer);
-    }
-  },
-
-  // Passes on a key as the browser names it; whether the program takes it.
-  key(name, ctrl = false, alt = false, meta = false) {
-    if (this.terminal === 0) return false;
-    const taken = withText(name, (pointer) =>
-        Module._veldan_page_key(this.terminal, pointer, ctrl, alt, meta));
-    if (taken) wake();
-    return taken !== 0;
-  },
-
-  typeKeys(names) {
-    for (const name of names) this.key(name);
-  },
-
-  loading: false,   // boxes handed to the program, which it has not yet loaded
-  pending: null,    // boxes to load as soon as the program waits for a command
-
-  // Puts `words` into the boxes as Load would, between two commands. Returns "" when they
-  // are loaded or will be as soon as the simulator has started; otherwise why not.
-  loadBoxes(words) {
-    if (this.atCommand && !this.loading) {
-      putBoxes(words);
-      return "";
-    }
-    if (restart !== null) return "the program has ended: Start again, then try again.";
-    if (this.terminal === 0 || this.loading) {
-      this.pending = words;
-      return "";
-    }
-    return "a program is running or waits for input: stop it first (any key on the screen " +
-           "stops a run), then try again.";
-  },
-
-  focusScreen() {
-    screenElement.focus();
-  },
-};
-
-// Hands `words` to the waiting program, which loads them into the boxes as Load would
-// (PC, AC and SP stay).
-function putBoxes(words) {
-  const buffer = Module._malloc(2 * kBoxes);
-  Module.HEAP16.set(words, buffer >> 1);
-  Module._veldan_page_load_boxes(program.terminal, buffer);
-  Module._free(buffer);
-  program.loading = true;
-  wake();
+function noteSave(name, done) {
+  const before = state.state.boxes.baseline;
+  state.dispatch({ type: "boxes-kept", words: simulator.boxes() });
+  done.then(() => tell(`Saved as ${name}.`), (error) => {
+    state.dispatch({ type: "boxes-unkept", baseline: before });
+    screen.bell();
+    tell(error instanceof StorageFull ?
+        `Not saved: the browser's storage for this page is full, and ${name} is as it ` +
+        `was. Download and delete stored files you no longer need, then save again.` :
+        `Not saved: ${name} could not be kept (${error.message}).`);
+  });
 }
 
-// Resumes the program once its files are those of the storage: no other tab has
-// changed them since they were last read, or they have been read afresh.
-function resumeFresh(resume) {
+// A Load has ended: what it did, on the status line.
+function settleLoad() {
+  if (!loadRead) return;
+  const { name, bytes } = loadRead;
+  loadRead = null;
+  if (!bytes) {
+    tell(`Load: there is no file ${name}.`);
+    return;
+  }
+  const read = simulator.check(bytes);
+  if (read.message) {
+    tell(`Load: ${name}: ${read.message}.`);
+    return;
+  }
+  const boxes = simulator.boxes();
+  if (boxes && boxes.every((word, i) => word === read.words[i])) {
+    state.dispatch({ type: "boxes-kept", words: boxes });
+    tell(`Loaded ${name}.`);
+  }
+}
+
+const unsaved = () => boxesAtRisk(state.state, simulator.boxes());
+
+window.addEventListener("beforeunload", (event) => {
+  recovery.note(simulator.boxes());
+  if (unsaved() || (files && files.pending > 0) || studio.unkept) {
+    event.preventDefault();
+    event.returnValue = "";
+  }
+});
+window.addEventListener("pagehide", () => recovery.note(simulator.boxes()));
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden") recovery.note(simulator.boxes());
+});
+
+// ---- The simulator ----------------------------------------------------------------------
+
+const transcript = new Transcript(document.getElementById("outputs"),
+                                  document.getElementById("outputs-earlier"),
+                                  document.getElementById("outputs-clear"));
+let transcriptAt = 0;
+let lastRunNote = 0;
+let lastPrompt = -1;  // the simulator's prompt at its last wait
+let started = null;  // resolves once the simulator has started
+const startedPromise = new Promise((resolve) => { started = resolve; });
+
+const simulator = new Simulator(state, {
+  drawRow: (row, text, reverse) => screen.drawRow(row, text, reverse),
+  moveCursor: (row, column) => screen.moveCursor(row, column),
+  bell: () => screen.bell(),
+  started() {
+    transcript.attach(simulator.ioLog);
+    heard.series = -1;
+    screenElement.focus();
+    if (!state.state.simulator.help) offerRecovery();
+    started();
+  },
+  waiting() {
+    transcript.update();
+    hearOutputs();
+    // Told once as a prompt comes up, not again at each key typed into it.
+    const { awaited, prompt } = state.state.simulator;
+    if (prompt !== lastPrompt) {
+      if (awaited === Awaited.input) say("input: the program waits for a number");
+      else if (awaited === Awaited.fileNumber) say("file#: type a file number and Enter");
+    }
+    lastPrompt = prompt;
+    settleLoad();
+    recovery.note(simulator.boxes());
+  },
+  turn() {
+    screenElement.dataset.turns = String(Number(screenElement.dataset.turns) + 1);
+    const now = performance.now();
+    if (now - transcriptAt >= kTranscriptMs) {
+      transcriptAt = now;
+      transcript.update();
+      hearOutputs();
+    }
+    if (now - lastRunNote > kRunNoteMs) {
+      lastRunNote = now;
+      recovery.note(simulator.boxes());
+    }
+  },
+  stopped(report) {
+    transcript.update();
+    hearOutputs();
+    say(stopText(report));
+  },
+  ended() {
+    recovery.note(simulator.boxes());
+    transcript.detach();
+    offered = null;
+    const { how, message } = state.state.simulator.ending;
+    const kEnds = {
+      [Ending.help]: "The help text. Start the simulator:",
+      [Ending.exit]: "The program has ended.",
+      [Ending.fatal]: "The program stopped on an error.",
+      [Ending.break]: "The program was stopped by Break.",
+    };
+    endedText.textContent = kEnds[how] || kEnds[Ending.exit];
+    restartButton.textContent = how === Ending.help ? "Start" : "Start again";
+    say(how === Ending.fatal && message ? `${endedText.textContent} ${message}` :
+                                          endedText.textContent);
+    restartButton.focus();
+  },
+}, (fs) => {
+  files = new ProgramFiles(fs, kFilesDirectory, (name) => simulator.programNumber(name));
+  files.onSave = noteSave;
+  files.onLoadRead = (name, bytes) => { loadRead = { name, bytes }; };
+  panel.attach(files);
+  return files.open().then((kept) => {
+    if (!kept) {
+      tell("This browser keeps no files for this page: saved programs last only until " +
+           "the page is closed.");
+    }
+  });
+});
+simulator.beforeResume = (resume) => {
   if (!files || files.isCurrent()) resume();
   else files.refresh().then(resume, resume);
-}
-
-function setState(state) {
-  screenElement.dataset.state = state;
-}
-
-function wake() {
-  if (program.wakeUp === null) return;
-  const resume = program.wakeUp;
-  program.wakeUp = null;
-  program.atCommand = false;
-  screenElement.dataset.command = "";
-  screenElement.dataset.wakeups = String(Number(screenElement.dataset.wakeups) + 1);
-  setState("running");
-  updateControls();
-  resumeFresh(resume);
-}
-
-// A running program's turn of the browser: the next task after the events waiting now.
-const turns = new MessageChannel();
-let turnDone = null;
-turns.port1.onmessage = () => {
-  const resume = turnDone;
-  turnDone = null;
-  resumeFresh(resume);
 };
+
+// ---- The page follows the state --------------------------------------------------------------
+
+screenElement.dataset.wakeups = "0";
+screenElement.dataset.turns = "0";
+
+state.listen((now, previous, action) => {
+  const sim = now.simulator;
+  if (sim === previous.simulator) return;
+  screenElement.dataset.state = sim.phase;
+  screenElement.dataset.awaited = sim.phase === "waiting" ? kAwaitedNames[sim.awaited] : "";
+  screenElement.dataset.command = sim.phase === "waiting" && sim.awaited === Awaited.command ?
+      "yes" : "";
+  if (action.type === "simulator-runs" && previous.simulator.phase === "waiting") {
+    screenElement.dataset.wakeups = String(Number(screenElement.dataset.wakeups) + 1);
+  }
+  const atCommand = sim.phase === "waiting" && sim.awaited === Awaited.command;
+  // Break while a program runs or waits for INP; not while it waits for a command.
+  breakButton.disabled = sim.phase === "ended" || sim.phase === "loading" ||
+      (sim.phase === "waiting" && sim.awaited !== Awaited.input);
+  restoreButton.disabled = !atCommand;
+  panel.update(atCommand);
+  const ended = sim.phase === "ended";
+  screenElement.classList.toggle("ended", ended);
+  endedPanel.hidden = !ended;
+  if (sim.phase !== "ended") restoreButton.hidden = offered === null;
+  else restoreButton.hidden = true;
+});
+screenElement.dataset.state = "loading";
 
 // ---- Keys -------------------------------------------------------------------------------
 
@@ -215,7 +324,7 @@ document.addEventListener("keydown", (event) => {
   }
   // With text selected, Ctrl+C copies it, as anywhere else.
   if (event.ctrlKey && (event.key === "c" || event.key === "C") && hasSelection()) return;
-  if (!program.key(event.key, event.ctrlKey, event.altKey, event.metaKey)) return;
+  if (!simulator.key(event.key, event.ctrlKey, event.altKey, event.metaKey)) return;
   event.preventDefault();
   screen.allowSound();
 });
@@ -245,114 +354,16 @@ document.getElementById("keys-link").addEventListener("click", (event) => {
   showKeys();
 });
 
-createKeypad(document.getElementById("keypad"), (key) => program.key(key));
+createKeypad(document.getElementById("keypad"), (key) => simulator.key(key));
 
 breakButton.addEventListener("click", () => {
-  if (program.terminal !== 0) {
-    Module._veldan_page_break(program.terminal);
-    wake();
-  }
+  simulator.break();
   screenElement.focus();
-});
-
-// ---- What a screen reader hears ---------------------------------------------------------
-
-let inputSaid = false;   // the INP prompt now showing has been told
-let lastOutput = "";     // the output field as last told
-let outputDue = "";      // an output not yet told
-let outputTimer = 0;
-let outputToldAt = -Infinity;
-
-function flushOutput() {
-  if (outputTimer) clearTimeout(outputTimer);
-  outputTimer = 0;
-  if (!outputDue) return;
-  speech.say("output " + outputDue);
-  outputDue = "";
-  outputToldAt = performance.now();
-}
-
-// The output field has been drawn: a new output is told, a run's at a readable pace.
-function noteOutput() {
-  const output = screen.output();
-  if (output === lastOutput) return;
-  lastOutput = output;
-  if (!output) return;
-  outputDue = output;
-  const wait = outputToldAt + kOutputSpeechMs - performance.now();
-  if (wait <= 0) flushOutput();
-  else if (!outputTimer) outputTimer = setTimeout(flushOutput, wait);
-}
-
-// How a command that runs the machine stopped (main.cc), with PC as two digits.
-const kStops = [
-  (pc, ac) => `One step: PC ${pc}, AC ${ac}.`,
-  (pc, ac) => `The run was stopped by a key at box ${pc}, AC ${ac}.`,
-  (pc, ac) => `Halt at box ${pc}, AC ${ac}.`,
-  (pc, ac) => `The run stopped at box ${pc}, AC ${ac}.`,
-];
-
-// ---- Saved or not -----------------------------------------------------------------------
-
-let savedBoxes = null;  // the boxes as the last Save wrote them or the last Load read them
-let loadRead = null;    // a Load that has read its file: { name, bytes }, until it is done
-
-// Whether the boxes hold anything that neither the last Save nor the last Load has.
-function unsaved() {
-  const boxes = program.boxes();
-  return boxes !== null && !allZero(boxes) && !(savedBoxes && sameWords(boxes, savedBoxes));
-}
-
-function noteSave(name, done) {
-  const before = savedBoxes;
-  savedBoxes = program.boxes();
-  done.then(() => tell(`Saved as ${name}.`), (error) => {
-    savedBoxes = before;
-    screen.bell();
-    tell(error instanceof StorageFull ?
-        `Not saved: the browser's storage for this page is full, and ${name} is as it ` +
-        `was. Download and delete stored files you no longer need, then save again.` :
-        `Not saved: ${name} could not be kept (${error.message}).`);
-  });
-}
-
-// A Load has ended: what it did, on the status line.
-function settleLoad() {
-  if (!loadRead) return;
-  const { name, bytes } = loadRead;
-  loadRead = null;
-  if (!bytes) {
-    tell(`Load: there is no file ${name}.`);
-    return;
-  }
-  const read = program.check(bytes);
-  if (read.message) {
-    tell(`Load: ${name}: ${read.message}.`);
-    return;
-  }
-  const boxes = program.boxes();
-  if (boxes && sameWords(boxes, read.words)) {
-    savedBoxes = boxes;
-    tell(`Loaded ${name}.`);
-  }
-}
-
-window.addEventListener("beforeunload", (event) => {
-  recovery.note(program.boxes());
-  if (unsaved() || (files && files.pending > 0) || editor.unkept) {
-    event.preventDefault();
-    event.returnValue = "";
-  }
-});
-window.addEventListener("pagehide", () => recovery.note(program.boxes()));
-document.addEventListener("visibilitychange", () => {
-  if (document.visibilityState === "hidden") recovery.note(program.boxes());
 });
 
 // ---- The recovery copy ------------------------------------------------------------------
 
 let offered = null;  // the copy offered with the Restore button
-let lastRunNote = 0;
 
 function offerRecovery() {
   offered = recovery.offer();
@@ -360,9 +371,12 @@ function offerRecovery() {
   if (offered) restoreButton.textContent = "Restore the boxes from " + copyTime(offered.time);
 }
 
+const atCommand = () => state.state.simulator.phase === "waiting" &&
+                        state.state.simulator.awaited === Awaited.command;
+
 restoreButton.addEventListener("click", async () => {
   const copy = offered;
-  if (!copy || !program.atCommand) return;
+  if (!copy || !atCommand()) return;
   const when = copyTime(copy.time);
   if (unsaved() && !await ask(
       `Replace the boxes you have now, which no Save has kept, with those from ${when}?`,
@@ -370,8 +384,8 @@ restoreButton.addEventListener("click", async () => {
     restoreButton.focus();
     return;
   }
-  if (!program.atCommand || offered !== copy) return;
-  putBoxes(copy.words);
+  if (!atCommand() || offered !== copy) return;
+  simulator.loadBoxes(copy.words);
   offered = null;
   restoreButton.hidden = true;
   tell(`Restored the boxes from ${when}.`);
@@ -380,200 +394,26 @@ restoreButton.addEventListener("click", async () => {
 
 // ---- The end ----------------------------------------------------------------------------
 
-const kEnds = [
-  "The help text. Start the simulator:",
-  "The program has ended.",
-  "The program stopped on an error.",
-  "The program was stopped by Break.",
-];
-let restart = null;  // starts the program again
-
 restartButton.addEventListener("click", () => {
-  if (restart === null) return;
-  if (helpMode) {
-    helpMode = false;
+  if (state.state.simulator.phase !== "ended") return;
+  if (state.state.simulator.help) {
     history.replaceState(null, "", location.pathname);
     document.body.classList.remove("help");
     reference.hidden = true;
   }
-  endedPanel.hidden = true;
-  screenElement.classList.remove("ended");
-  setState("loading");
-  const resume = restart;
-  restart = null;
-  resumeFresh(resume);
+  simulator.startAgain();
 });
 
-// ---- Controls that follow the program -----------------------------------------------------
+// ---- The controls and the studio --------------------------------------------------------
 
-const panel = new FilePanel(program, tell);
-
-// ---- The studio -------------------------------------------------------------------------
-
-const transcript = new Transcript(document.getElementById("outputs"),
-                                  document.getElementById("outputs-earlier"),
-                                  document.getElementById("outputs-clear"));
-let transcriptAt = 0;
-
-// The transcript follows a running program at most every kTranscriptMs.
-function followTranscript(now) {
-  if (now - transcriptAt < kTranscriptMs) return;
-  transcriptAt = now;
-  transcript.update();
-}
-
-let simulatorStarted = null;
-const editor = new Editor({
-  tab: recovery.tab,
-  started: new Promise((resolve) => { simulatorStarted = resolve; }),
-  boxes: () => program.boxes(),
-  loadBoxes: (words) => program.loadBoxes(words),
-  check: (bytes) => program.check(bytes),
-  files: () => files,
-  saved: (words) => { savedBoxes = Array.from(words); },
-  tell,
+const panel = new FilePanel(simulator, tell);
+const tools = new Tools();
+const studio = new Studio({
+  state, simulator, tools, tell, started: startedPromise, files: () => files,
 });
-new GradePanel({ boxes: () => program.boxes(), tell });
+new SourcesPanel(studio, state, tell);
+new GradePanel({ state, boxes: () => simulator.boxes(), tell });
 
-function updateControls() {
-  const waiting = program.wakeUp !== null;
-  // Break while a program runs or waits for INP; not while it waits for a command.
-  breakButton.disabled = program.terminal === 0 || (waiting && !screen.inputWaiting());
-  restoreButton.disabled = !program.atCommand;
-  panel.update();
-}
-
-// ---- The simulator ----------------------------------------------------------------------
-
-screenElement.dataset.wakeups = "0";
-screenElement.dataset.turns = "0";
-setState("loading");
-
-window.Module = {
-  arguments: helpMode ? ["?"] : [],
-  preRun: [() => {
-    const fs = Module.FS;
-    fs.mkdir(kFilesDirectory);
-    fs.chdir(kFilesDirectory);
-    files = new ProgramFiles(fs, kFilesDirectory,
-                             (name) => withText(name, Module._veldan_page_program_number));
-    files.onSave = noteSave;
-    files.onLoadRead = (name, bytes) => { loadRead = { name, bytes }; };
-    panel.attach(files);
-    Module.addRunDependency("veldan-files");
-    files.open().then((kept) => {
-      if (!kept) {
-        tell("This browser keeps no files for this page: saved programs last only until " +
-             "the page is closed.");
-      }
-      Module.removeRunDependency("veldan-files");
-    });
-  }],
-  page: {
-    attach(terminal) {
-      program.terminal = terminal;
-      simulatorStarted();
-      program.loading = false;
-      transcript.attach({
-        series: () => Module._veldan_page_io_series(terminal),
-        total: () => Module._veldan_page_io_total(terminal),
-        at: (i) => Module._veldan_page_io_at(terminal, i),
-        clear: () => Module._veldan_page_io_clear(terminal),
-      });
-      program.boxesAt = 0;
-      savedBoxes = null;
-      lastOutput = "";
-      inputSaid = false;
-      screenElement.classList.remove("ended");
-      endedPanel.hidden = true;
-      setState("running");
-      screenElement.focus();
-    },
-    boxesAt(pointer) {
-      program.boxesAt = pointer;
-      if (!helpMode) offerRecovery();
-    },
-    drawRow(row, text, reverse) {
-      screen.drawRow(row, text, reverse);
-      if (row === 23) noteOutput();
-    },
-    moveCursor(row, column) {
-      screen.moveCursor(row, column);
-    },
-    bell() {
-      screen.bell();
-    },
-    waitForEvent(resume, atCommand) {
-      program.wakeUp = resume;
-      program.atCommand = atCommand;
-      screenElement.dataset.command = atCommand ? "yes" : "";
-      setState("waiting");
-      transcript.update();
-      if (atCommand) {
-        program.loading = false;
-        if (program.pending) {
-          const words = program.pending;
-          program.pending = null;
-          putBoxes(words);
-          return;
-        }
-      }
-      const input = screen.inputWaiting();
-      if (input && !inputSaid) say("input: the program waits for a number");
-      inputSaid = input;
-      settleLoad();
-      recovery.note(program.boxes());
-      updateControls();
-    },
-    // Whether a key or a click waits for the page, where the browser tells (Chromium's
-    // isInputPending); elsewhere a run's turn ends on time only.
-    inputPending: typeof navigator.scheduling?.isInputPending === "function" ?
-        () => navigator.scheduling.isInputPending() : () => false,
-    giveTurn(resume) {
-      screenElement.dataset.turns = String(Number(screenElement.dataset.turns) + 1);
-      breakButton.disabled = false;
-      const now = performance.now();
-      followTranscript(now);
-      if (now - lastRunNote > kRunNoteMs) {
-        lastRunNote = now;
-        recovery.note(program.boxes());
-      }
-      turnDone = resume;
-      turns.port2.postMessage(null);
-    },
-    stopped(how, pc, ac) {
-      transcript.update();
-      say((kStops[how] || kStops[3])(String(pc).padStart(2, "0"), ac));
-    },
-    ended(how, resume) {
-      recovery.note(program.boxes());
-      transcript.detach();
-      program.terminal = 0;
-      program.pending = null;
-      program.wakeUp = null;
-      program.atCommand = false;
-      restart = resume;
-      offered = null;
-      restoreButton.hidden = true;
-      updateControls();
-      screenElement.classList.add("ended");
-      endedText.textContent = kEnds[how] || kEnds[1];
-      restartButton.textContent = helpMode ? "Start" : "Start again";
-      endedPanel.hidden = false;
-      setState("ended");
-      say(endedText.textContent);
-      restartButton.focus();
-    },
-  },
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-};
-
-// A program shared in the page's address: into the editor, and into the boxes once the
-// simulator waits for its first command.
-editor.openLink();
-
-// The simulator, now that the page is ready for it.
-const simulator = document.createElement("script");
-simulator.src = "veldan.js";
-document.body.appendChild(simulator);
+// The sources, and a program shared in the page's address; then the simulator.
+studio.start();
+simulator.start();

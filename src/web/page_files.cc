@@ -1,30 +1,33 @@
 #include "web/page_files.h"
 
-#include <charconv>
-#include <filesystem>
+#include <string>
 
+#include "base/text.h"
 #include "files/program_disk.h"
 
 namespace veldan {
 
-std::string_view CheckProgramFile(std::string_view bytes, ProgramWords& words) {
-  // The limits of LoadProgram and ReadFileBytes: Load beeps at a file of at most one
-  // byte, and refuses to read one larger than kMaxProgramFileBytes.
-  if (bytes.size() <= 1) return "No program in the file";
-  if (bytes.size() > kMaxProgramFileBytes) return FileErrorMessage(FileError::kDeviceIO);
-  return FileErrorMessage(ReadProgram(bytes, words));
+std::string CheckProgramFile(std::string_view bytes, std::uint64_t size, ProgramWords& words) {
+  if (std::string refusal = FileSizeRefusal(size); !refusal.empty()) return refusal;
+  return std::string(FileErrorMessage(ReadProgramBytes(bytes, words)));
+}
+
+std::string FileSizeRefusal(std::uint64_t size) {
+  return CheckFileSize(size) == FileError::kNone ? "" : TooLargeMessage(size);
 }
 
 int ProgramFileNumber(std::string_view name) {
+  if (!IsProgramFileName(name)) return 0;
+  return std::stoi(std::string(name.substr(0, name.find('.'))));
+}
+
+int NumberInName(std::string_view name) {
+  const std::size_t first = name.find_first_not_of('0');
+  const std::size_t dot = name.rfind('.');
+  if (first == std::string_view::npos || dot == std::string_view::npos || dot < first) return 0;
   constexpr std::string_view kExtension = ".OBJ";
-  if (name.size() <= kExtension.size() || name.size() > 4 + kExtension.size()) return 0;
-  const std::string_view digits = name.substr(0, name.size() - kExtension.size());
-  int n = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
-  // Only the name Save gives number n counts: no leading zero, no sign.
-  if (n < kFirstFileNumber || ProgramFileName(n) != name) return 0;
-  return n;
+  if (!SameIgnoringCase(name.substr(dot), kExtension)) return 0;
+  return ProgramFileNumber(std::string(name.substr(first, dot - first)) + std::string(kExtension));
 }
 
 }  // namespace veldan

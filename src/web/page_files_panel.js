@@ -16,30 +16,26 @@ const stored = document.getElementById("stored");
 const downloadButton = document.getElementById("download");
 const deleteButton = document.getElementById("delete");
 
-// The number a file's own name gives it: "7.OBJ", "0042.obj"; 0 for any other name.
-function numberInName(name) {
-  const match = /^0*([1-9][0-9]{0,3})\.obj$/i.exec(name);
-  return match ? Number(match[1]) : 0;
-}
-
 const timeOf = (date) =>
   date.toDateString() === new Date().toDateString() ?
       date.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" }) :
       date.toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" });
 
 export class FilePanel {
-  // `program` is the page's side of the simulator (page.js): check(bytes),
-  // largestFile, atCommand and typeKeys(names). `tell(message)` shows and says a message.
+  // `program` is the page's bridge to the simulator (page_simulator.js): check(bytes,
+  // size), numberInName(name), programNumber(name), largestFile and typeKeys(names).
+  // `tell(message)` shows and says a message.
   constructor(program, tell) {
     this.program = program;
     this.tell = tell;
     this.files = null;
     this.busy = false;
-    this.loadNumber = 0;  // the file that Load now loads
+    this.atCommand = false;  // whether the simulator waits for a command
+    this.loadNumber = 0;     // the file that Load now loads
 
     openFile.addEventListener("change", () => {
       const file = openFile.files[0];
-      const number = file ? numberInName(file.name) : 0;
+      const number = file ? this.program.numberInName(file.name) : 0;
       openNumber.value = number ? String(number) : "";
     });
     openForm.addEventListener("submit", (event) => {
@@ -47,10 +43,10 @@ export class FilePanel {
       this.store();
     });
     loadNow.addEventListener("click", () => {
-      if (!this.program.atCommand || !this.loadNumber) return;
+      if (!this.atCommand || !this.loadNumber) return;
       this.program.typeKeys(["l", ...String(this.loadNumber), "Enter"]);
       loadNow.hidden = true;
-      this.program.focusScreen();
+      document.getElementById("screen").focus();
     });
     for (const event of ["focus", "pointerdown"]) {
       stored.addEventListener(event, () => this.files && this.files.refresh());
@@ -68,8 +64,9 @@ export class FilePanel {
   }
 
   // Load now waits for the simulator to wait for a command.
-  update() {
-    loadNow.disabled = !this.program.atCommand;
+  update(atCommand) {
+    this.atCommand = atCommand;
+    loadNow.disabled = !atCommand;
   }
 
   showList() {
@@ -94,7 +91,8 @@ export class FilePanel {
       this.tell("Choose a program file first.");
       return;
     }
-    if (openNumber.value === "" || !Number.isInteger(number) || number < 1 || number > 9999) {
+    if (openNumber.value === "" || !Number.isInteger(number) ||
+        this.program.programNumber(`${number}.OBJ`) !== number) {
       this.tell("Give the file a number from 1 to 9999.");
       openNumber.focus();
       return;
@@ -106,7 +104,7 @@ export class FilePanel {
       // Never more than Load would read, and one byte over to tell a file too large.
       const bytes = new Uint8Array(
           await file.slice(0, this.program.largestFile + 1).arrayBuffer());
-      const refusal = this.program.check(bytes).message;
+      const refusal = this.program.check(bytes, file.size).message;
       if (refusal) {
         this.tell(`Not stored: Load would refuse ${file.name}: ${refusal}.`);
         return;
@@ -124,7 +122,7 @@ export class FilePanel {
       loadNow.textContent = "Load now";
       loadNow.setAttribute("aria-label", `Load ${name} now`);
       loadNow.hidden = false;
-      this.update();
+      this.update(this.atCommand);
       this.tell(`Stored as ${name}: Load now loads it, as L ${number} Enter does.`);
       loadNow.focus();
     } catch (error) {

@@ -1,12 +1,12 @@
 // The grade panel: a case file and program files (or the boxes as they are now) graded by
-// veldan-run's own grading library in the studio's module, with the very report that
-// veldan-run --check prints for them, and its CSV to download. The files are graded in
-// name order, as a folder is, one at a time so that the page stays responsive.
+// veldan-run's own grading library, with the very report that veldan-run --check prints
+// for them, and its CSV to download. The grading runs in a worker of its own (a Tools of
+// page_tools.js), case by case with its progress shown (`#grade-progress`), so that the
+// page answers at once meanwhile; Cancel (`#grade-cancel`) ends it at once, however long
+// a case runs. The files are graded in name order, as a folder is.
 
-import { studio } from "./page_studio.js";
+import { Cancelled, Tools } from "./page_tools.js";
 
-const kTextReport = 0;
-const kCsvReport = 2;
 // The name the boxes are graded under.
 const kBoxesName = "boxes";
 
@@ -19,27 +19,41 @@ function byBytes(a, b) {
   return x.length - y.length;
 }
 
-const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
-
 export class GradePanel {
-  // `page`: { boxes(), tell(text) } (page.js).
+  // `page`: { state (PageState), boxes(), tell(text) } (page.js).
   constructor(page) {
     this.page = page;
+    this.tools = new Tools();
     this.cases = document.getElementById("grade-cases");
     this.programs = document.getElementById("grade-programs");
     this.fromFiles = document.getElementById("grade-from-files");
     this.fromBoxes = document.getElementById("grade-from-boxes");
     this.button = document.getElementById("grade");
+    this.cancelButton = document.getElementById("grade-cancel");
     this.csvButton = document.getElementById("grade-csv");
+    this.progress = document.getElementById("grade-progress");
+    this.count = document.getElementById("grade-count");
     this.report = document.getElementById("grade-report");
     this.notes = document.getElementById("grade-messages");
     this.csv = null;  // { name, text } of the last grading
+    this.running = false;
     this.programs.addEventListener("change", () => { this.fromFiles.checked = true; });
     this.button.addEventListener("click", () => this.grade());
+    this.cancelButton.addEventListener("click", () => this.cancel());
     this.csvButton.addEventListener("click", () => this.download());
   }
 
+  showProgress(done, total) {
+    this.progress.max = Math.max(total, 1);
+    this.progress.value = done;
+    this.progress.textContent = `${done} of ${total} cases`;
+    this.count.textContent = total > 0 ? `${done} of ${total} cases` : "";
+    this.progress.setAttribute("aria-valuetext", `${done} of ${total} cases graded`);
+    this.page.state.dispatch({ type: "work-progress", done, total });
+  }
+
   async grade() {
+    if (this.running) return;
     const caseFile = this.cases.files[0];
     if (!caseFile) {
       this.page.tell("Grade: choose a case file first.");
@@ -58,55 +72,61 @@ export class GradePanel {
       this.programs.focus();
       return;
     }
+    this.running = true;
     this.button.disabled = true;
-    let grading = null;
+    this.cancelButton.hidden = false;
+    this.progress.hidden = false;
+    this.count.hidden = false;
+    this.showProgress(0, 0);
+    this.page.state.dispatch({ type: "work-started", kind: "Grade" });
+    this.report.textContent = "Grading...";
+    this.notes.textContent = "";
+    this.csv = null;
+    this.csvButton.disabled = true;
+    this.page.tell(`Grading against ${caseFile.name}: Cancel ends it.`);
+    const job = { cases: { name: caseFile.name, file: caseFile } };
+    if (boxes) {
+      job.words = boxes;
+      job.wordsName = kBoxesName;
+    } else {
+      job.files = files.map((file) => ({ name: file.name, file }));
+    }
     try {
-      const tools = await studio();
-      const largest = tools.largestFile;
-      const read = async (file) =>
-        new Uint8Array(await file.slice(0, largest + 1).arrayBuffer());
-      grading = tools.grading();
-      const faults = grading.cases(caseFile.name, await read(caseFile));
-      this.csv = null;
-      this.csvButton.disabled = true;
-      if (faults) {
-        this.report.textContent = faults;
-        this.notes.textContent = "";
+      const graded = await this.tools.grade(job, (done, total) => this.showProgress(done, total));
+      if (graded.faults) {
+        this.report.textContent = graded.faults;
         this.page.tell(`Not graded: the case file ${caseFile.name} has faults, listed in the ` +
                        "report.");
         return;
       }
-      if (boxes) {
-        grading.words(kBoxesName, boxes);
-      } else {
-        for (const [i, file] of files.entries()) {
-          this.report.textContent = `Grading ${file.name} (${i + 1} of ${files.length})...`;
-          await nextTask();
-          let bytes;
-          try {
-            bytes = await read(file);
-          } catch (error) {
-            bytes = null;
-          }
-          // A file the browser cannot read any more (deleted, say) reads as none, which
-          // the library reports as it reports any file that is no program.
-          grading.file(file.name, bytes || new Uint8Array(0));
-        }
-      }
-      const report = grading.report(kTextReport);
-      this.report.textContent = report;
-      this.notes.textContent = grading.messages();
+      this.report.textContent = graded.report;
+      this.notes.textContent = graded.messages;
       const stem = caseFile.name.replace(/\.[^.]*$/, "") || "grades";
-      this.csv = { name: `${stem}-grades.csv`, text: grading.report(kCsvReport) };
+      this.csv = { name: `${stem}-grades.csv`, text: graded.csv };
       this.csvButton.disabled = false;
-      const lines = report.trimEnd().split("\n");
-      this.page.tell(`Graded against ${caseFile.name}: ${lines[lines.length - 1]}.`);
+      this.page.tell(`Graded against ${caseFile.name}: ${graded.summary}.`);
     } catch (error) {
-      this.page.tell(`Grade: the studio could not be loaded (${error.message}).`);
+      if (error instanceof Cancelled) {
+        this.report.textContent = "Grading cancelled.";
+        this.page.tell("Grading cancelled: nothing was graded.");
+      } else {
+        this.report.textContent = "";
+        this.page.tell(`Grade: the studio could not grade (${error.message}).`);
+      }
     } finally {
-      if (grading) grading.delete();
+      this.running = false;
       this.button.disabled = false;
+      this.cancelButton.hidden = true;
+      this.progress.hidden = true;
+      this.count.hidden = true;
+      this.page.state.dispatch({ type: "work-ended" });
     }
+  }
+
+  cancel() {
+    if (!this.running) return;
+    this.tools.cancel();
+    this.button.focus();
   }
 
   download() {

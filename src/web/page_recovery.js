@@ -1,9 +1,10 @@
-// What each tab keeps in the browser's storage (localStorage, which is written at once,
-// even while the page goes away) so that nothing typed is lost to a reload or a closed
-// tab: records by tab (TabRecords), of which the recovery copy of the boxes is one, and
-// the studio's source another. Each tab keeps its own record, so that two tabs never
-// overwrite each other's (the tab is known across its reloads by sessionStorage); the few
-// newest stay, and a new tab may start from the newest of any tab (one closed meanwhile).
+// The recovery copy of the boxes: what each tab keeps of its boxes in the browser's
+// storage (localStorage, which is written at once, even while the page goes away), so
+// that boxes typed in are not lost to a reload or a closed tab. Records by tab
+// (TabRecords): each tab keeps its own, so that two tabs never overwrite each other's
+// (the tab is known across its reloads by sessionStorage); the kKeep newest stay, and a
+// new tab may start from the newest of any tab (one closed meanwhile). The sources are
+// kept elsewhere, and never evicted (page_sources.js).
 
 const kCopies = "veldan.recovery";
 const kTab = "veldan.tab";

@@ -1,17 +1,11 @@
 // The screen of the page: 25 rows of 80 cells as text, the cursor's cell, reverse video,
 // the bell, and the size that shows it whole above the controls. The frame's
 // box-drawing characters are hidden from screen readers, so that a row reads as its
-// numbers. It also reads back what the fields of row 23 show, for the page's
-// announcements.
+// numbers. The screen only shows: what the machine does, the page is told by the
+// simulator itself, never read back from here.
 
 export const kRows = 25;
 export const kColumns = 80;
-
-// Row 23 of the simulator's screen: the input prompt and the output field.
-const kFieldRow = 23;
-const kPromptColumn = 8;     // "input>", reverse video while INP waits for a number
-const kOutputColumn = 28;    // the last output, four cells or more ("%10000")
-const kOutputEnd = 37;       // the last cell before the label "PC"
 
 const isFrame = (ch) => ch >= "\u2500" && ch <= "\u257f";
 
@@ -55,23 +49,6 @@ export class Screen {
     this.cursor = { row, column };
     if (old !== row) this.render(old);
     this.render(row);
-  }
-
-  // Columns first..last of a row as text.
-  cells(row, first, last) {
-    return Array.from(this.text[row - 1]).slice(first - 1, last).join("");
-  }
-
-  // Whether INP waits for a number: "input>" in reverse video.
-  inputWaiting() {
-    const end = kPromptColumn + 5;
-    return this.cells(kFieldRow, kPromptColumn, end) === "input>" &&
-           this.reverse[kFieldRow - 1].slice(kPromptColumn - 1, end) === "######";
-  }
-
-  // What the output field shows, without blanks: "" before the first output.
-  output() {
-    return this.cells(kFieldRow, kOutputColumn, kOutputEnd).trim();
   }
 
   // One element a row: runs of cells alike (video, frame or not), the cursor's cell on

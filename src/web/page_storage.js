@@ -32,14 +32,17 @@ function sameBytes(a, b) {
   return true;
 }
 
-function requestDone(request) {
+// The result of an IndexedDB request, as a promise.
+export function requestDone(request) {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
   });
 }
 
-function transactionDone(transaction) {
+// The end of an IndexedDB transaction, as a promise: StorageFull when the browser refused
+// it for want of room.
+export function transactionDone(transaction) {
   return new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
     transaction.onabort = () => {

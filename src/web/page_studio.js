@@ -1,315 +1,289 @@
-// The studio beside the screen: a source editor whose text is kept in the browser's
-// storage as it is typed, Assemble (and Assemble and save as n.OBJ), the listing of the
-// boxes, and Share, which puts the program into the page's address. The assembler, the
-// listing and the program file's text come from the page's second WebAssembly module
-// (veldan-studio.js and .wasm, the C++ of veldan-asm), loaded when first used.
-//
-// A shared address ends in #p= and the program, compressed (deflate) and written in
-// base64url: the letter "s" and a source, or "w" and the program file of the 100 words.
-// Nothing is sent anywhere: the fragment stays in the browser.
+// The studio beside the screen: the open source (kept, named and listed by
+// page_sources.js, edited in page_editor.js), Assemble and Assemble and save as n.OBJ,
+// the listing of the boxes, Share, and the programs that links bring. The assembling,
+// the listing and the links are worked out in the studio's worker (page_tools.js).
+// Nothing here replaces work without asking: boxes that no Save, Load or Assemble has
+// kept are replaced only after a question, and a source is never replaced at all (a
+// listing or a link opens a source of its own).
 
 import { ask } from "./page_dialogs.js";
-import { TabRecords } from "./page_recovery.js";
+import { Editor } from "./page_editor.js";
+import { kLinkPrefix } from "./page_links.js";
+import {
+  NotKept, Sources, fileNameFor, nameFromFile, newId, untitledName,
+} from "./page_sources.js";
+import { boxesAtRisk, whyNotNow } from "./page_state.js";
 import { StorageFull } from "./page_storage.js";
+import { Cancelled } from "./page_tools.js";
 
-const kSources = "veldan.sources";   // localStorage: each tab's source { time, text }
-const kLinkDone = "veldan.link";     // sessionStorage: the shared address already opened
-const kLinkPrefix = "#p=";
-const kLargestShared = 1 << 20;      // the most bytes a shared program unpacks to
+const sameWords = (a, b) => a.length === b.length && a.every((word, i) => word === b[i]);
 
-// ---- The second module --------------------------------------------------------------------
+const kReplaceBoxes = "The boxes hold a program that no Save, Load or Assemble has kept. ";
 
-let loading = null;
-
-// The studio's module: resolves to { assemble(text), listing(words), programText(words),
-// grading() }, loading veldan-studio.js on the first call.
-export function studio() {
-  if (!loading) {
-    loading = import("./veldan-studio.js").then(({ default: create }) => create())
-        .then((module) => new Studio(module));
-    loading.catch(() => { loading = null; });
-  }
-  return loading;
-}
-
-class Studio {
-  constructor(module) {
-    this.m = module;
-  }
-
-  // Calls `use` with a copy of `bytes` (a Uint8Array) in the module's memory.
-  withBytes(bytes, use) {
-    const pointer = this.m._malloc(Math.max(bytes.length, 1));
-    if (pointer === 0) throw new Error("no memory for the studio");
-    try {
-      this.m.HEAPU8.set(bytes, pointer);
-      return use(pointer, bytes.length);
-    } finally {
-      this.m._free(pointer);
-    }
-  }
-
-  withText(text, use) {
-    return this.withBytes(new TextEncoder().encode(text + "\0"), (pointer) => use(pointer));
-  }
-
-  withWords(words, use) {
-    const pointer = this.m._malloc(2 * words.length);
-    if (pointer === 0) throw new Error("no memory for the studio");
-    try {
-      this.m.HEAP16.set(words, pointer >> 1);
-      return use(pointer);
-    } finally {
-      this.m._free(pointer);
-    }
-  }
-
-  // The text the module made at `pointer`, which is then freed.
-  taken(pointer) {
-    if (pointer === 0) throw new Error("no memory for the studio");
-    try {
-      return this.m.UTF8ToString(pointer);
-    } finally {
-      this.m._free(pointer);
-    }
-  }
-
-  // { filled, words, messages: [] } or { messages: [{ line, column, text }] }.
-  assemble(source) {
-    const bytes = new TextEncoder().encode(source);
-    return JSON.parse(this.taken(this.withBytes(bytes, (pointer, size) =>
-        this.m._studio_assemble(pointer, size))));
-  }
-
-  // { listing, messages: [] } or { messages: [{ text }] }.
-  listing(words) {
-    return JSON.parse(this.taken(this.withWords(words, (pointer) =>
-        this.m._studio_listing(pointer))));
-  }
-
-  // The program file of `words`, as Save writes it.
-  programText(words) {
-    return this.taken(this.withWords(words, (pointer) => this.m._studio_program_text(pointer)));
-  }
-
-  get largestFile() {
-    return this.m._studio_largest_file();
-  }
-
-  // A grading, as veldan-run --check grades (studio.h); delete() when done.
-  grading() {
-    const m = this.m;
-    const studio = this;
-    const handle = m._studio_grading_new();
-    return {
-      cases(name, bytes) {
-        return studio.withText(name, (namePointer) => studio.taken(studio.withBytes(bytes,
-            (pointer, size) => m._studio_grading_cases(handle, namePointer, pointer, size))));
-      },
-      file(name, bytes) {
-        studio.withText(name, (namePointer) => studio.withBytes(bytes, (pointer, size) =>
-            m._studio_grading_file(handle, namePointer, pointer, size)));
-      },
-      words(name, words) {
-        studio.withText(name, (namePointer) => studio.withWords(words, (pointer) =>
-            m._studio_grading_words(handle, namePointer, pointer)));
-      },
-      report: (format) => studio.taken(m._studio_grading_report(handle, format)),
-      messages: () => studio.taken(m._studio_grading_messages(handle)),
-      delete: () => m._studio_grading_delete(handle),
-    };
-  }
-}
-
-// ---- Sharing ------------------------------------------------------------------------------
-
-async function streamBytes(stream, limit) {
-  const reader = stream.getReader();
-  const chunks = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > limit) {
-      reader.cancel();
-      throw new Error("too large");
-    }
-    chunks.push(value);
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
-}
-
-function base64url(bytes) {
-  let binary = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-}
-
-function fromBase64url(text) {
-  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
-  return Uint8Array.from(binary, (ch) => ch.charCodeAt(0));
-}
-
-// The fragment that holds `kind` ("s" or "w") and `text`.
-async function packProgram(kind, text) {
-  const stream = new Blob([kind + text]).stream().pipeThrough(new CompressionStream("deflate-raw"));
-  return kLinkPrefix + base64url(await streamBytes(stream, Infinity));
-}
-
-// What a fragment holds: { kind, text }; throws when it is no program of this page.
-async function unpackProgram(fragment) {
-  const bytes = fromBase64url(fragment.slice(kLinkPrefix.length));
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-  const text = new TextDecoder("utf-8", { fatal: true })
-      .decode(await streamBytes(stream, kLargestShared));
-  const kind = text.slice(0, 1);
-  if (kind !== "s" && kind !== "w") throw new Error("no program");
-  return { kind, text: text.slice(1) };
-}
-
-// ---- The source in the browser's storage ----------------------------------------------------
-
-const sourceRecords = new TabRecords(kSources, (entry) => typeof entry.text === "string");
-
-// Each tab keeps its own source, so that two tabs never overwrite each other's; a new
-// tab starts with the newest source of any tab (one closed meanwhile, say).
-class SourceStore {
-  constructor(tab) {
-    this.tab = tab;
-    this.kept = true;  // whether the last change is in the storage
-  }
-
-  // The source to start with.
-  initial() {
-    const own = sourceRecords.own(this.tab);
-    if (own) return own.text;
-    const newest = sourceRecords.newest((entry) => entry.text !== "");
-    return newest ? newest.text : "";
-  }
-
-  // Keeps `text` as this tab's source; returns whether the storage took it.
-  keep(text) {
-    this.kept = sourceRecords.put(this.tab, { text });
-    return this.kept;
-  }
-}
-
-// ---- The editor ---------------------------------------------------------------------------
-
-// The offset in `text` (a string) of line `line`, byte column `column` (both from 1), as
-// the assembler counts them in the text's UTF-8.
-function offsetOf(text, line, column) {
-  let start = 0;
-  for (let n = 1; n < line; ++n) {
-    const end = text.indexOf("\n", start);
-    if (end < 0) return text.length;
-    start = end + 1;
-  }
-  let end = text.indexOf("\n", start);
-  if (end < 0) end = text.length;
-  const encoder = new TextEncoder();
-  let bytes = 0;
-  let at = start;
-  while (at < end && bytes < column - 1) {
-    const ch = String.fromCodePoint(text.codePointAt(at));
-    bytes += encoder.encode(ch).length;
-    at += ch.length;
-  }
-  return at;
-}
-
-export class Editor {
-  // `page`: { boxes(), loadBoxes(words) -> "" or why not, check(bytes) -> { words } or
-  // { message }, started (a promise: the simulator has started), files(), saved(words),
-  // tell(text), tab }: the page's side (page.js).
+export class Studio {
+  // `page`: { state (PageState), simulator (page_simulator.js), tools (page_tools.js),
+  // files() (the program files), tell(text) }.
   constructor(page) {
     this.page = page;
-    this.source = document.getElementById("source");
-    this.numbers = document.getElementById("line-numbers");
+    this.state = page.state;
+    this.sources = new Sources();
     this.messages = document.getElementById("asm-messages");
     this.saveNumber = document.getElementById("save-number");
     this.shareLink = document.getElementById("share-link");
-    this.store = new SourceStore(page.tab);
-    this.busy = false;
+    this.conflict = document.getElementById("source-conflict");
+    const assemble = () => this.assemble(false);
+    this.editor = new Editor(document.getElementById("source"), {
+      save: (text) => this.save(text),
+      keys: { "Ctrl-Enter": assemble, "Cmd-Enter": assemble },
+    });
+    this.saving = null;  // the write on its way
+    this.sharing = false;
+    this.sources.onOther = (message) => this.otherTab(message);
 
-    this.source.value = this.store.initial();
-    this.showLineNumbers();
-    this.source.addEventListener("input", () => {
-      this.showLineNumbers();
-      const wasKept = this.store.kept;
-      if (!this.store.keep(this.source.value) && wasKept) {
-        page.tell("The browser's storage for this page is full: the source is no longer kept " +
-                  "as you type. Download and delete stored files you no longer need.");
-      }
-    });
-    this.source.addEventListener("scroll", () => {
-      this.numbers.scrollTop = this.source.scrollTop;
-    });
-    this.source.addEventListener("keydown", (event) => {
-      if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-        event.preventDefault();
-        this.assemble(false);
-      }
-    });
-    document.getElementById("assemble").addEventListener("click", () => this.assemble(false));
-    document.getElementById("assemble-save").addEventListener("click", () => this.assemble(true));
-    document.getElementById("listing").addEventListener("click", () => this.listing());
-    document.getElementById("share").addEventListener("click", () => this.share());
+    const on = (id, act) => document.getElementById(id).addEventListener("click", act);
+    on("assemble", () => this.assemble(false));
+    on("assemble-save", () => this.assemble(true));
+    on("listing", () => this.listing());
+    on("share", () => this.share());
+    on("conflict-take", () => this.takeTheirs());
+    on("conflict-copy", () => this.keepMineApart());
     this.messages.addEventListener("click", (event) => {
       const item = event.target.closest("button[data-line]");
-      if (item) this.goTo(Number(item.dataset.line), Number(item.dataset.column));
+      if (item) this.editor.goTo(Number(item.dataset.line), Number(item.dataset.column));
     });
-    window.addEventListener("hashchange", () => this.openLink());
+    // A hidden page keeps what was typed at once, in case it is never shown again.
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden") this.keepNow();
+    });
+    window.addEventListener("pagehide", () => this.keepNow());
   }
 
-  // Whether the source could not be kept (the page then asks before it is left).
+  // Opens the storage and the source this tab had open (a reload), else the most recently
+  // changed one (a new tab); then whatever a link in the address brings. The editor takes
+  // keys once it shows that source (#editor-panel's data-ready is "yes" from then on).
+  async start() {
+    const kept = await this.sources.open();
+    if (!kept) {
+      this.page.tell("This browser keeps no sources for this page: what you type lasts only " +
+                     "until the page is closed.");
+    }
+    const own = await this.sources.get(Sources.openInTab());
+    const record = own || (await this.sources.list())[0] || null;
+    if (record) this.show(record);
+    else this.showNew(untitledName([]));
+    this.editor.ready();
+    document.getElementById("editor-panel").dataset.ready = "yes";
+    const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
+    if (navigation !== "reload" && navigation !== "back_forward") await this.openLink();
+    // A link followed from this page opens, the same address again included (a
+    // navigation within the page, which changes no fragment and so fires no hashchange).
+    if (window.navigation) {
+      window.navigation.addEventListener("navigate", (event) => {
+        if (this.sharing || !event.destination.sameDocument || event.navigationType === "reload" ||
+            !new URL(event.destination.url).hash.startsWith(kLinkPrefix)) {
+          return;
+        }
+        setTimeout(() => this.openLink(), 0);
+      });
+    } else {
+      window.addEventListener("hashchange", () => this.openLink());
+    }
+  }
+
+  // ---- The open source ----------------------------------------------------------------------
+
+  show(record) {
+    this.editor.setText(record.text);
+    Sources.noteOpenInTab(record.id);
+    this.state.dispatch({ type: "source-opened", id: record.id, name: record.name,
+                          rev: record.rev });
+  }
+
+  // An empty editor, for a source that is kept as soon as anything is typed.
+  showNew(name) {
+    this.editor.setText("");
+    this.state.dispatch({ type: "source-opened", id: newId(), name, rev: 0 });
+  }
+
+  // Opens the source `id`, once what was typed in the open one is kept.
+  async open(id) {
+    await this.flush();
+    const record = await this.sources.get(id);
+    if (!record) {
+      this.page.tell("That source is no longer kept: it was deleted in another tab.");
+      return false;
+    }
+    this.show(record);
+    return true;
+  }
+
+  // Opens a new source holding `text` (from a file, a link, a listing).
+  async openNew(text, options) {
+    await this.flush();
+    try {
+      this.show(await this.sources.create(text, options));
+    } catch (error) {
+      this.notKept(error);
+      this.editor.setText(text);
+      this.editor.dirty = true;
+      this.state.dispatch({ type: "source-opened", id: newId(), name: options?.name ||
+                            options?.origin || "Untitled", rev: 0 });
+    }
+  }
+
+  // Writes what the editor holds now, and waits for every write on its way.
+  async flush() {
+    this.editor.flush();
+    while (this.saving) await this.saving;
+  }
+
+  save(text) {
+    const run = async () => {
+      const source = this.state.state.source;
+      if (source.conflict) return;  // held until the student chooses
+      try {
+        const outcome = await this.sources.save(source.id, source.rev, text, source.name);
+        if (outcome.theirs) {
+          this.state.dispatch({ type: "source-conflict", conflict: outcome.theirs });
+          this.sources.keepCopy(source.id, source.rev, text, source.name);
+          this.page.tell("This source was changed in another tab: choose which text to keep.");
+          return;
+        }
+        if (source.rev === 0) Sources.noteOpenInTab(source.id);
+        this.state.dispatch({ type: "source-kept", kept: true, rev: outcome.record.rev });
+        if (outcome.record.name !== source.name) {
+          this.state.dispatch({ type: "source-renamed", id: source.id,
+                                name: outcome.record.name });
+        }
+        if (outcome.again) {
+          this.page.tell("This source had been deleted in another tab: it is kept again, " +
+                         "since you typed in it.");
+        }
+      } catch (error) {
+        const wasKept = this.state.state.source.kept;
+        this.state.dispatch({ type: "source-kept", kept: false });
+        this.sources.keepCopy(source.id, source.rev, text, source.name);
+        if (wasKept) this.notKept(error);
+        this.editor.dirty = true;  // tried again on the next change or when hidden
+      }
+    };
+    const previous = this.saving || Promise.resolve();
+    const saving = previous.then(run);
+    this.saving = saving;
+    saving.finally(() => {
+      if (this.saving === saving) this.saving = null;
+    });
+  }
+
+  notKept(error) {
+    this.page.tell(error instanceof NotKept && error.full ?
+        "The browser's storage for this page is full: the source stays in the editor but " +
+        "is not kept. Download it as a .vas file, or delete sources you no longer need " +
+        "(Sources), then type on." :
+        `The source is not kept: the browser's storage refused it (${error.message}). It ` +
+        "stays in the editor: download it as a .vas file to keep it.");
+  }
+
+  // The page is being hidden or closed: the text goes to the synchronous copy at once,
+  // and to the storage as soon as it can.
+  keepNow() {
+    const source = this.state.state.source;
+    if (this.editor.dirty || source.conflict || !source.kept) {
+      this.sources.keepCopy(source.id, source.rev, this.editor.text, source.name);
+    }
+    this.editor.flush();
+  }
+
+  // Whether leaving the page now could lose what was typed.
   get unkept() {
-    return !this.store.kept;
+    const source = this.state.state.source;
+    return !source.kept || Boolean(source.conflict);
   }
 
-  showLineNumbers() {
-    const count = this.source.value.split("\n").length;
-    if (this.numbers.childElementCount === count) return;
-    let text = "";
-    for (let n = 1; n <= count; ++n) text += n + "\n";
-    this.numbers.textContent = text;
-    this.numbers.scrollTop = this.source.scrollTop;
-  }
-
-  // Puts `text` into the editor, where Undo can take it back, and keeps it.
-  replaceSource(text) {
-    this.source.focus();
-    this.source.select();
-    if (!document.execCommand || !document.execCommand("insertText", false, text)) {
-      this.source.value = text;
+  // Another tab changed a source.
+  async otherTab(message) {
+    const source = this.state.state.source;
+    if (message.id !== source.id) return;
+    if (message.type === "renamed") {
+      const record = await this.sources.get(source.id);
+      if (record) this.state.dispatch({ type: "source-renamed", id: record.id, name: record.name });
+      return;
     }
-    this.source.setSelectionRange(0, 0);
-    this.source.scrollTop = 0;
-    this.showLineNumbers();
-    this.store.keep(this.source.value);
+    if (message.type !== "saved" || message.rev <= source.rev) return;
+    const record = await this.sources.get(source.id);
+    if (!record || record.rev <= this.state.state.source.rev) return;
+    if (!this.editor.dirty && !this.saving && !this.state.state.source.conflict) {
+      const caret = this.editor.caret;
+      this.editor.setText(record.text);
+      this.editor.caret = Math.min(caret, record.text.length);
+      this.state.dispatch({ type: "source-opened", id: record.id, name: record.name,
+                            rev: record.rev });
+      this.page.tell("This source was changed in another tab: the editor shows the newer text.");
+      return;
+    }
+    this.state.dispatch({ type: "source-conflict", conflict: record });
+    this.page.tell("This source was changed in another tab while you typed here: choose " +
+                   "which text to keep.");
   }
 
-  goTo(line, column) {
-    const at = offsetOf(this.source.value, line, column);
-    this.source.focus();
-    this.source.setSelectionRange(at, at);
-    // The caret's line into view: the rows above it at the editor's line height.
-    const lineHeight = parseFloat(getComputedStyle(this.source).lineHeight) || 18;
-    const top = (line - 1) * lineHeight;
-    if (top < this.source.scrollTop || top > this.source.scrollTop + this.source.clientHeight -
-        2 * lineHeight) {
-      this.source.scrollTop = Math.max(0, top - this.source.clientHeight / 3);
+  async takeTheirs() {
+    const theirs = await this.sources.get(this.state.state.source.id);
+    if (!theirs) return;
+    this.editor.setText(theirs.text, { undoable: true });
+    this.editor.dirty = false;
+    this.sources.dropCopy(theirs.id);
+    this.show(theirs);
+    this.page.tell("The editor shows the other tab's text; Undo (Ctrl+Z) brings yours back.");
+  }
+
+  async keepMineApart() {
+    const source = this.state.state.source;
+    const mine = this.editor.text;
+    this.state.dispatch({ type: "source-conflict", conflict: null });
+    this.editor.dirty = false;
+    try {
+      const record = await this.sources.create(mine, { name: `${source.name} (copy)` });
+      this.sources.dropCopy(source.id);
+      this.show(record);
+      this.page.tell(`Your text is kept as "${record.name}"; the other tab's stays as ` +
+                     `"${source.name}".`);
+    } catch (error) {
+      this.notKept(error);
     }
   }
+
+  // ---- Files ----------------------------------------------------------------------------------
+
+  // Downloads the open source as NAME.vas.
+  download() {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([this.editor.text], { type: "text/plain" }));
+    link.download = fileNameFor(this.state.state.source.name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // Opens the text file `file` as a new source named after it.
+  async openFile(file) {
+    let text;
+    const refusal = this.page.simulator.sizeRefusal(file.size);
+    if (refusal) {
+      this.page.tell(`Not opened: ${file.name}: ${refusal}.`);
+      return;
+    }
+    try {
+      text = new TextDecoder("utf-8", { fatal: true }).decode(await file.arrayBuffer());
+    } catch (error) {
+      this.page.tell(`Not opened: ${file.name} is no text file (UTF-8).`);
+      return;
+    }
+    await this.openNew(text, { name: nameFromFile(file.name) });
+    this.page.tell(`Opened ${file.name} as the source "${this.state.state.source.name}".`);
+  }
+
+  // ---- Assembling -----------------------------------------------------------------------------
 
   showMessages(messages, summary) {
     this.messages.textContent = "";
@@ -336,16 +310,23 @@ export class Editor {
     }
   }
 
-  async withStudio(what, work) {
-    if (this.busy) return;
-    this.busy = true;
+  // Runs `work` with the studio's worker; a worker that fails says so.
+  async withTools(what, work) {
     try {
-      await work(await studio());
+      await work(this.page.tools);
     } catch (error) {
-      this.page.tell(`${what}: the studio could not be loaded (${error.message}).`);
-    } finally {
-      this.busy = false;
+      if (!(error instanceof Cancelled)) {
+        this.page.tell(`${what}: the studio could not do it (${error.message}).`);
+      }
     }
+  }
+
+  // Asks before `words` replace boxes that hold work no Save, Load or Assemble has kept;
+  // resolves to whether to go on.
+  async mayReplaceBoxes(words, question) {
+    const boxes = this.page.simulator.boxes();
+    if (!boxes || sameWords(boxes, words) || !boxesAtRisk(this.state.state, boxes)) return true;
+    return ask(kReplaceBoxes + question, "Replace");
   }
 
   // Assembles the source into the boxes; with `save`, stores it as n.OBJ too.
@@ -353,33 +334,56 @@ export class Editor {
     let name = "";
     if (save) {
       const number = Number(this.saveNumber.value);
-      if (this.saveNumber.value === "" || !Number.isInteger(number) || number < 1 ||
-          number > 9999) {
+      if (this.saveNumber.value === "" || !Number.isInteger(number) ||
+          this.page.simulator.programNumber(`${number}.OBJ`) !== number) {
         this.page.tell("Give the file a number from 1 to 9999.");
         this.saveNumber.focus();
         return Promise.resolve();
       }
       name = number + ".OBJ";
     }
-    return this.withStudio("Assemble", async (tools) => {
-      const assembly = tools.assemble(this.source.value);
-      const count = assembly.messages.length;
-      if (count > 0) {
-        const errors = assembly.messages.filter((message) => !/^\d+:\d+: note: /.test(message.text));
-        const summary = `Not assembled: ${errors.length} ${errors.length === 1 ? "error" : "errors"}; ` +
-                        "the boxes are unchanged.";
+    const notNow = whyNotNow(this.state.state);
+    if (notNow) {
+      const told = `Not assembled: ${notNow}`;
+      this.showMessages([], told);
+      this.page.tell(told);
+      return Promise.resolve();
+    }
+    return this.withTools("Assemble", async (tools) => {
+      const assembly = await tools.assemble(this.editor.text);
+      if (assembly.errors > 0) {
+        const summary = `Not assembled: ${assembly.errors} ` +
+                        `${assembly.errors === 1 ? "error" : "errors"}; the boxes are unchanged.`;
         this.showMessages(assembly.messages, summary);
         this.page.tell(`${summary} The first: ${assembly.messages[0].text}.`);
         return;
       }
+      if (assembly.filled === 0) {
+        const told = "Nothing to assemble: the source has no statement, and the boxes are " +
+                     "unchanged.";
+        this.showMessages([], told);
+        this.page.tell(told);
+        return;
+      }
       const filled = `${assembly.filled} ${assembly.filled === 1 ? "box" : "boxes"} filled`;
-      let told = "";
-      const refusal = this.page.loadBoxes(assembly.words);
-      told = refusal ? `Assembled (${filled}), but the boxes are unchanged: ${refusal}` :
-                       `Assembled: ${filled}.`;
+      if (!await this.mayReplaceBoxes(assembly.words,
+                                      "Replace them with the assembled program?")) {
+        const told = `Assembled (${filled}), but the boxes are unchanged, as you chose.`;
+        this.showMessages([], told);
+        this.page.tell(told);
+        return;
+      }
+      const refusal = whyNotNow(this.state.state);
+      let told;
+      if (refusal) {
+        told = `Assembled (${filled}), but the boxes are unchanged: ${refusal}`;
+      } else {
+        this.page.simulator.loadBoxes(assembly.words, { kept: true });
+        told = `Assembled: ${filled}.`;
+      }
       if (save) {
-        const bytes = new TextEncoder().encode(tools.programText(assembly.words));
-        told += " " + await this.saveAs(name, bytes, assembly.words);
+        const text = await tools.programText(assembly.words);
+        told += " " + await this.saveAs(name, new TextEncoder().encode(text), assembly.words);
       }
       this.showMessages([], told);
       this.page.tell(told);
@@ -389,7 +393,7 @@ export class Editor {
   // Stores the program file `bytes` as `name`; what it did, in words.
   async saveAs(name, bytes, words) {
     const files = this.page.files();
-    if (!files) return `Not saved: the program files are not ready yet.`;
+    if (!files) return "Not saved: the program files are not ready yet.";
     try {
       await files.refresh();
       if (files.files.some((file) => file.name === name)) {
@@ -401,7 +405,7 @@ export class Editor {
         }
       }
       await files.store(name, bytes);
-      this.page.saved(words);
+      this.state.dispatch({ type: "boxes-kept", words });
       return `Saved as ${name}.`;
     } catch (error) {
       return error instanceof StorageFull ?
@@ -410,15 +414,16 @@ export class Editor {
     }
   }
 
-  // The listing of the boxes into the editor.
+  // The listing of the boxes into the editor: a source of its own, unless the open
+  // source is empty.
   listing() {
-    return this.withStudio("Listing", async (tools) => {
-      const boxes = this.page.boxes();
-      if (!boxes) {
-        this.page.tell("Listing: the simulator has not started yet.");
-        return;
-      }
-      const listing = tools.listing(boxes);
+    const boxes = this.page.simulator.boxes();
+    if (!boxes) {
+      this.page.tell("Listing: the simulator has not started yet.");
+      return Promise.resolve();
+    }
+    return this.withTools("Listing", async (tools) => {
+      const listing = await tools.listing(boxes);
       if (listing.messages.length > 0) {
         const summary = "No listing: " + (listing.messages.length === 1 ? "a box holds" :
                                           "boxes hold") + " a value that no statement writes.";
@@ -426,46 +431,67 @@ export class Editor {
         this.page.tell(`${summary} ${listing.messages[0].text}.`);
         return;
       }
-      const current = this.source.value;
-      if (current.trim() !== "" && current !== listing.listing &&
-          !await ask("Replace the source in the editor with the listing of the boxes? " +
-                     "Undo (Ctrl+Z) in the editor brings it back.", "Replace")) {
-        document.getElementById("listing").focus();
-        return;
+      let told;
+      if (this.editor.text.trim() === "") {
+        this.editor.setText(listing.listing, { undoable: true });
+        this.editor.dirty = true;
+        this.editor.flush();
+        told = "The listing of the boxes is in the editor: Assemble makes the same boxes.";
+      } else {
+        const time = new Date().toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+        await this.openNew(listing.listing, { name: `Listing of the boxes, ${time}` });
+        told = `The listing of the boxes is in the editor as a source of its own, ` +
+               `"${this.state.state.source.name}"; your source stays in Sources. Assemble ` +
+               "makes the same boxes.";
       }
-      this.replaceSource(listing.listing);
-      const told = "The listing of the boxes is in the editor: Assemble makes the same boxes.";
       this.showMessages([], told);
       this.page.tell(told);
     });
   }
 
+  // ---- Links ----------------------------------------------------------------------------------
+
   // Puts the program into the page's address, and copies the address.
   async share() {
+    const source = this.editor.text;
+    const base = location.href.slice(0, location.href.length - location.hash.length);
     let fragment;
-    const source = this.source.value;
-    try {
-      if (source.trim() !== "") {
-        fragment = await packProgram("s", source);
-      } else {
-        const boxes = this.page.boxes();
-        if (!boxes) {
-          this.page.tell("Share: the simulator has not started yet.");
-          return;
-        }
-        const tools = await studio();
-        fragment = await packProgram("w", tools.programText(boxes));
-      }
-    } catch (error) {
-      this.page.tell(`Share: the program could not be packed (${error.message}).`);
+    const what = source.trim() !== "" ? "source" : "boxes";
+    const boxes = this.page.simulator.boxes();
+    if (what === "boxes" && !boxes) {
+      this.page.tell("Share: the simulator has not started yet.");
       return;
     }
-    history.replaceState(null, "", location.pathname + location.search + fragment);
-    this.noteOpened(fragment);
+    await this.withTools("Share", async (tools) => {
+      try {
+        fragment = what === "source" ? await tools.pack("s", source, base) :
+                                       await tools.packWords(boxes, base);
+      } catch (error) {
+        fragment = null;
+        if (error.reason === "too large") {
+          this.page.tell(`Not shared: a link holds a source of at most ` +
+                         `${Math.floor(error.details.largest / 1024)} KB, and this one has ` +
+                         `${Math.ceil(error.details.bytes / 1024)} KB.`);
+        } else if (error.reason === "address too long") {
+          this.page.tell(`Not shared: its address would be ` +
+                         `${(error.details.length / 1048576).toFixed(1)} MB long, and ` +
+                         "browsers open addresses of at most 2 MB: a source like this one " +
+                         `may have about ${Math.floor(error.details.fits / 1024)} KB.`);
+        } else {
+          throw error;
+        }
+      }
+    });
+    if (!fragment) return;
+    this.sharing = true;  // the page's own change of its address opens nothing
+    try {
+      history.replaceState(null, "", location.pathname + location.search + fragment);
+    } finally {
+      this.sharing = false;
+    }
     const address = location.href;
     this.shareLink.value = address;
     this.shareLink.closest("label").hidden = false;
-    const what = source.trim() !== "" ? "The source is" : "The 100 boxes are";
     let copied = false;
     try {
       await navigator.clipboard.writeText(address);
@@ -474,60 +500,57 @@ export class Editor {
       // no clipboard for the page (http, or no permission): the address is shown to copy
     }
     this.shareLink.select();
-    this.page.tell(`${what} ${copied ? "in the address, which is copied" :
-                   "in the address: copy it from the field under the editor"} ` +
+    this.page.tell(`${what === "source" ? "The source is" : "The 100 boxes are"} ` +
+                   `${copied ? "in the address, which is copied" :
+                      "in the address: copy it from the field under the editor"} ` +
                    `(${address.length} characters). Opening it fills the editor and the boxes.`);
   }
 
-  noteOpened(fragment) {
-    try {
-      sessionStorage.setItem(kLinkDone, fragment);
-    } catch (error) {
-      // the address is then opened again on a reload, which asks before it replaces a source
-    }
-  }
-
-  // Opens a shared program in the address: fills the editor and assembles it, or puts the
-  // 100 words into the boxes. A tab opens each address once: a reload keeps what was
-  // typed since.
+  // Opens a shared program in the address: a source into a source of its own (the one
+  // that already holds the same text, if any), assembled into the boxes; or the 100
+  // words into the boxes. Asks before it replaces boxes that no Save, Load or Assemble
+  // has kept.
   async openLink() {
     const fragment = location.hash;
     if (!fragment.startsWith(kLinkPrefix)) return;
-    let done = null;
-    try {
-      done = sessionStorage.getItem(kLinkDone);
-    } catch (error) {
-      // no sessionStorage: the address is opened anew
-    }
-    if (done === fragment) return;
-    this.noteOpened(fragment);
-    let program;
-    try {
-      program = await unpackProgram(fragment);
-    } catch (error) {
-      this.page.tell("The address holds no program this page can read: it may have been cut " +
-                     "short when it was copied.");
-      return;
-    }
+    let program = null;
+    await this.withTools("The link", async (tools) => {
+      try {
+        program = await tools.unpack(fragment);
+      } catch (error) {
+        if (error instanceof Cancelled) throw error;
+        this.page.tell(error.reason === "too large" ?
+            "The address holds a program larger than a link may carry: it is not opened." :
+            "The address holds no program this page can read: it may have been cut short " +
+            "when it was copied.");
+      }
+    });
+    if (!program) return;
     if (program.kind === "w") {
       await this.page.started;  // the simulator's reader of program files
-      const read = this.page.check(new TextEncoder().encode(program.text));
+      const read = this.page.simulator.check(new TextEncoder().encode(program.text));
       if (read.message) {
         this.page.tell(`The program in the address could not be read: ${read.message}.`);
         return;
       }
-      const refusal = this.page.loadBoxes(read.words);
-      this.page.tell(refusal ? `The boxes of the address are not loaded: ${refusal}` :
-                               "The 100 boxes of the address are in the simulator.");
+      if (!await this.mayReplaceBoxes(read.words,
+                                      "Replace them with the 100 boxes of the address?")) {
+        this.page.tell("The boxes of the address are not loaded, as you chose.");
+        return;
+      }
+      const refusal = whyNotNow(this.state.state);
+      if (refusal) {
+        this.page.tell(`The boxes of the address are not loaded: ${refusal}`);
+        return;
+      }
+      this.page.simulator.loadBoxes(read.words, { kept: true });
+      this.page.tell("The 100 boxes of the address are in the simulator.");
       return;
     }
-    const current = this.source.value;
-    if (current.trim() !== "" && current !== program.text &&
-        !await ask("Replace the source in the editor with the program of this address? " +
-                   "Undo (Ctrl+Z) in the editor brings it back.", "Replace")) {
-      return;
-    }
-    this.replaceSource(program.text);
+    const same = (await this.sources.list()).find((record) => record.text === program.text);
+    if (same) await this.open(same.id);
+    else await this.openNew(program.text, { origin: "Shared program" });
+    await this.page.started;
     await this.assemble(false);
   }
 }

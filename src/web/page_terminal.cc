@@ -13,8 +13,12 @@ void veldan_page_draw_row(int row, const char* text, const char* reverse);
 void veldan_page_cursor(int row, int column);
 void veldan_page_bell();
 // Suspend the program until the page has had an event for it (a key, the Break button,
-// boxes to load); `at_command` tells whether the program waits between two commands.
-void veldan_page_wait(int at_command);
+// boxes to load); `awaited` tells what the program waits for (an Awaited), and `prompt`
+// counts the session's prompts: the same number, the same prompt still waiting.
+void veldan_page_wait(int awaited, int prompt);
+// A command that ran the machine has stopped (RunReport): `stop` a Stop, `by_key` 1 when
+// a key stopped the run; `steps` exact to 2^53.
+void veldan_page_stopped(int command, int stop, int by_key, double steps, int pc, int ac);
 // Suspend the program for one turn of the browser.
 void veldan_page_yield();
 // Whether the user has pressed a key or clicked since the program's turn began (1), so
@@ -82,7 +86,7 @@ Key PageTerminal::Poll() {
     --turns_to_draw_;
     veldan_page_yield();
   }
-  ServePage();
+  ServeBreak();
   if (keys_.empty()) return "";
   Key key = std::move(keys_.front());
   keys_.pop_front();
@@ -90,15 +94,21 @@ Key PageTerminal::Poll() {
 }
 
 Key PageTerminal::Wait() {
+  Key key;
   for (;;) {
-    ServePage();
-    if (!keys_.empty()) break;
+    ServeBreak();
+    if (awaited_ == Awaited::kCommand && boxes_) {
+      key = kHostRequestKey;
+      break;
+    }
+    if (!keys_.empty()) {
+      key = std::move(keys_.front());
+      keys_.pop_front();
+      break;
+    }
     if (screen_ != nullptr) Draw(*screen_);
-    veldan_page_wait(at_command_ ? 1 : 0);
+    veldan_page_wait(static_cast<int>(awaited_), prompts_);
   }
-  Key key = std::move(keys_.front());
-  keys_.pop_front();
-  at_command_ = false;
   turns_.Restart();
   turns_to_draw_ = 0;
   return key;
@@ -106,17 +116,24 @@ Key PageTerminal::Wait() {
 
 void PageTerminal::Discard() { keys_.clear(); }
 
-void PageTerminal::ServePage() {
-  if (break_) {
-    break_ = false;
-    Discard();
-    EndProgram(ProgramEnd::Reason::kBreak);
-  }
-  if (at_command_ && boxes_) {
-    const ProgramWords words = *boxes_;
-    boxes_.reset();
-    if (load_) load_(words);
-  }
+void PageTerminal::ServeBreak() {
+  if (!break_) return;
+  break_ = false;
+  Discard();
+  EndProgram(ProgramEnd::Reason::kBreak);
+}
+
+void PageTerminal::Stopped(const RunReport& report) {
+  if (screen_ != nullptr) Draw(*screen_);  // the page shows the stop before it hears of it
+  veldan_page_stopped(report.command, static_cast<int>(report.stop), report.by_key ? 1 : 0,
+                      static_cast<double>(report.steps), report.pc, report.ac);
+}
+
+std::optional<HostRequest> PageTerminal::TakeRequest() {
+  if (!boxes_) return std::nullopt;
+  HostRequest request{*boxes_};
+  boxes_.reset();
+  return request;
 }
 
 bool PageTerminal::TakeKey(std::string_view name, bool ctrl, bool alt, bool meta) {

@@ -1,26 +1,28 @@
-// The web page as the terminal: it presents the screen model as the page's 25 rows of
-// text and supplies the keys of the page's key events. Waiting for a key suspends the
-// program until the page has an event for it (no polling), and a running program gives
-// the browser a turn every few milliseconds, so that the page stays responsive and draws
-// the run as it goes. Between two commands the page may also put a whole program into
-// the boxes (its recovery copy, or what the page's assembler made), and it reads what
-// the program read and wrote from the terminal's IoLog. page_library.js is the page's side of it.
+// The web page as the terminal and the host of the simulator's session: it presents the
+// screen model as the page's 25 rows of text and supplies the keys of the page's key
+// events. Waiting for a key suspends the program until the page has an event for it (no
+// polling), and a running program gives the browser a turn every few milliseconds, so
+// that the page stays responsive and draws the run as it goes. The page is told what
+// each wait is for and how each run stopped (SessionHost); between two commands it may
+// have the loop put a whole program into the boxes (its recovery copy, or what the
+// page's assembler made); it reads what the program read and wrote from the terminal's
+// IoLog. page_library.js is the page's side of it; docs/page-protocol.md describes both.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "command/io_log.h"
+#include "command/session_host.h"
 #include "files/program_format.h"
 #include "screen/console.h"
 #include "base/throttle.h"
 
 namespace veldan {
 
-class PageTerminal final : public Presenter, public KeySource {
+class PageTerminal final : public Presenter, public KeySource, public SessionHost {
  public:
   // Tells the page where to send its key events.
   PageTerminal();
@@ -49,13 +51,19 @@ class PageTerminal final : public Presenter, public KeySource {
   // The page's Break button.
   void TakeBreak() { break_ = true; }
 
-  // Marks the waits for a key that come until the next key as the command loop's own,
-  // between two commands; the page is told which waits those are.
-  void AwaitCommand() { at_command_ = true; }
-  // The page's request to put `words` into the boxes, carried out by `load` (set with
-  // OnLoadBoxes) during the next wait between two commands, never in the middle of one.
+  // The session's news, passed on to the page (veldan_page_wait tells it `what` at each
+  // wait; veldan_page_stopped the report, once the screen shows the stop).
+  void Awaiting(Awaited what) override {
+    awaited_ = what;
+    ++prompts_;
+  }
+  void Stopped(const RunReport& report) override;
+  // The boxes the page asked for, once: the loop's request between two commands.
+  std::optional<HostRequest> TakeRequest() override;
+
+  // The page's request to put `words` into the boxes: the next wait for a command (or
+  // the one now going on) hands it to the loop, which carries it out as a command.
   void TakeBoxes(const ProgramWords& words) { boxes_ = words; }
-  void OnLoadBoxes(std::function<void(const ProgramWords&)> load) { load_ = std::move(load); }
 
   // Every number the program reads and writes, which the page lists; the simulator is
   // told to note them there.
@@ -63,9 +71,8 @@ class PageTerminal final : public Presenter, public KeySource {
 
  private:
   void Draw(const Screen& screen);
-  // Ends the program when the break key has come; between two commands, carries out a
-  // request to load boxes.
-  void ServePage();
+  // Ends the program when the break key has come.
+  void ServeBreak();
 
   const Screen* screen_ = nullptr;  // the model last shown, to draw from on a turn
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
@@ -76,9 +83,9 @@ class PageTerminal final : public Presenter, public KeySource {
   unsigned turns_to_draw_ = 0;  // turns of a run before it draws again (0: on the next)
   std::deque<Key> keys_;
   bool break_ = false;
-  bool at_command_ = false;
+  Awaited awaited_ = Awaited::kCommand;
+  int prompts_ = 0;  // how many times the session has told what it awaits
   std::optional<ProgramWords> boxes_;
-  std::function<void(const ProgramWords&)> load_;
   IoLog io_log_;
 };
 

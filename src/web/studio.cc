@@ -38,9 +38,10 @@ std::string AssemblyJson(std::string_view source) {
   const Assembly assembly = Assemble(source);
   if (assembly.errors.empty()) {
     return "{\"filled\": " + Number(assembly.filled) + ", \"words\": " +
-           WordsJson(assembly.words) + ", \"messages\": []}";
+           WordsJson(assembly.words) + ", \"errors\": 0, \"messages\": []}";
   }
-  std::string json = "{\"messages\": [";
+  std::string json = "{\"errors\": " + Number(static_cast<long long>(assembly.errors.size())) +
+                     ", \"messages\": [";
   bool first = true;
   for (const SourceError& error : assembly.errors) {
     if (!first) json += ", ";
@@ -64,27 +65,36 @@ std::string ListingJson(const ProgramWords& words) {
   return json + "]}";
 }
 
-std::string PageGrading::ReadCases(std::string name, std::string_view bytes) {
+std::string PageGrading::ReadCases(std::string name, std::string_view bytes, std::uint64_t size) {
   case_file_ = std::move(name);
   cases_.clear();
   files_.clear();
-  if (bytes.size() > kMaxProgramFileBytes) {  // as ReadFile refuses it
-    return ShownText(case_file_ + ": " + std::string(FileErrorMessage(FileError::kDeviceIO))) + "\n";
+  if (CheckFileSize(size) != FileError::kNone) {
+    return ShownText(case_file_ + ": " + TooLargeMessage(size)) + "\n";
   }
   return CaseFileFaultText(case_file_, ParseCaseFile(bytes, cases_));
 }
 
-void PageGrading::GradeFile(std::string name, std::string_view bytes) {
-  if (bytes.size() > kMaxProgramFileBytes) {  // as ReadFile refuses it
-    files_.push_back(NotGraded(std::move(name), std::string(FileErrorMessage(FileError::kDeviceIO)),
-                               cases_));
+void PageGrading::GradeFile(std::string name, std::string_view bytes, std::uint64_t size,
+                            const CaseDone& case_done) {
+  if (CheckFileSize(size) != FileError::kNone) {
+    files_.push_back(NotGraded(std::move(name), TooLargeMessage(size), cases_));
     return;
   }
-  files_.push_back(GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps));
+  files_.push_back(
+      GradeProgram(std::move(name), bytes, cases_, kDefaultMaxSteps, nullptr, case_done));
 }
 
-void PageGrading::GradeWords(std::string name, const ProgramWords& words) {
-  files_.push_back(veldan::GradeWords(std::move(name), words, cases_, kDefaultMaxSteps));
+void PageGrading::GradeWords(std::string name, const ProgramWords& words,
+                             const CaseDone& case_done) {
+  files_.push_back(
+      veldan::GradeWords(std::move(name), words, cases_, kDefaultMaxSteps, nullptr, case_done));
+}
+
+std::string PageGrading::Summary() const {
+  std::string line = GradingSummary(files_);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
 }
 
 std::string PageGrading::Report(ReportFormat format) const {

@@ -5,6 +5,7 @@
 // studio_main.cc makes it the page's second WebAssembly module, loaded when first used.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,11 @@
 namespace veldan {
 
 // The assembly of `source`, as JSON. When it is good:
-//   {"filled": N, "words": [100 numbers], "messages": []}
-// with N the boxes that its statements filled; otherwise only the messages, in source
-// order, each error followed by its note when it has one:
-//   {"messages": [{"line": 3, "column": 5, "text": "3:5: unknown mnemonic 'FOO'"}, ...]}
+//   {"filled": N, "words": [100 numbers], "errors": 0, "messages": []}
+// with N the boxes that its statements filled (0 for a source with no statement);
+// otherwise the count of errors and the messages, in source order, each error followed
+// by its note when it has one:
+//   {"errors": 1, "messages": [{"line": 3, "column": 5, "text": "3:5: unknown mnemonic 'FOO'"}, ...]}
 // Lines count from 1, and columns count bytes of the line from 1, as the assembler does.
 std::string AssemblyJson(std::string_view source);
 
@@ -33,20 +35,29 @@ std::string ListingJson(const ProgramWords& words);
 // report.
 class PageGrading {
  public:
-  // Reads the case file named `name` from its `bytes`. Returns its faults as veldan-run
-  // writes them (CaseFileFaultText), or "" when it is good. Bytes past
-  // kMaxProgramFileBytes are refused as veldan-run refuses to read them, for a case file
-  // and a program file alike: the page need pass no more than one byte over.
-  std::string ReadCases(std::string name, std::string_view bytes);
+  // Reads the case file named `name`, of `size` bytes, from its `bytes`. Returns its
+  // faults as veldan-run writes them (CaseFileFaultText), or "" when it is good. A file
+  // that veldan-run's reader would not read (CheckFileSize) is refused with its message,
+  // a case file and a program file alike: the page need pass no more than one byte over
+  // kMaxProgramFileBytes.
+  std::string ReadCases(std::string name, std::string_view bytes, std::uint64_t size);
 
-  // REQUIRES: ReadCases found no fault. Grades the program file `name`, its `bytes` as
-  // read; or, with GradeWords, the program `words` under the name `name`.
-  void GradeFile(std::string name, std::string_view bytes);
-  void GradeWords(std::string name, const ProgramWords& words);
+  // How many cases the case file holds.
+  std::size_t case_count() const { return cases_.size(); }
+
+  // REQUIRES: ReadCases found no fault. Grades the program file `name` of `size` bytes,
+  // its `bytes` as read; or, with GradeWords, the program `words` under the name `name`.
+  // `case_done` is told of each case as it is done.
+  void GradeFile(std::string name, std::string_view bytes, std::uint64_t size,
+                 const CaseDone& case_done = {});
+  void GradeWords(std::string name, const ProgramWords& words, const CaseDone& case_done = {});
 
   // The report of the files graded so far, as veldan-run --check prints it (kText),
   // or with --csv, --json.
   std::string Report(ReportFormat format) const;
+
+  // The report's last line, without its line feed (GradingSummary).
+  std::string Summary() const;
 
   // What veldan-run adds on standard error for the files it could not grade: a line
   // "NAME: WHY" each, and "NAME: hint: HINT" where there is a hint; "" when every file

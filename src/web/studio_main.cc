@@ -1,7 +1,8 @@
-// The page's second WebAssembly module, loaded when the studio is first used: the
-// assembler, the listing and grading of studio.h, handed to the page (page_studio.js).
-// Texts come in as bytes with their size and go out as NUL-terminated UTF-8 made with
-// malloc, which the page frees; the grading is an object the page holds and deletes.
+// The page's second WebAssembly module, which the studio's worker (page_worker.js) loads:
+// the assembler, the listing and grading of studio.h. Texts come in as bytes with their
+// size and go out as NUL-terminated UTF-8 made with malloc, which the worker frees; the
+// grading is an object the worker holds and deletes, and tells of each case it has done
+// (Module.caseDone). Sizes are doubles, exact to 2^53.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -14,7 +15,14 @@
 #include "files/program_disk.h"
 #include "web/studio.h"
 
+// Tells the worker that the grading has done one more case.
+EM_JS(void, studio_case_done, (), {
+  if (Module.caseDone) Module.caseDone();
+});
+
 namespace {
+
+const veldan::CaseDone kTellCaseDone = [](const veldan::CaseResult&) { studio_case_done(); };
 
 std::string_view Bytes(const char* bytes, int size) {
   return {bytes, static_cast<std::size_t>(std::max(size, 0))};
@@ -61,19 +69,28 @@ EMSCRIPTEN_KEEPALIVE veldan::PageGrading* studio_grading_new() { return new veld
 
 EMSCRIPTEN_KEEPALIVE void studio_grading_delete(veldan::PageGrading* grading) { delete grading; }
 
+// The case file `name` of `size` bytes, whose first `length` bytes are at `bytes`.
 EMSCRIPTEN_KEEPALIVE char* studio_grading_cases(veldan::PageGrading* grading, const char* name,
-                                                const char* bytes, int size) {
-  return Handed(grading->ReadCases(name, Bytes(bytes, size)));
+                                                const char* bytes, int length, double size) {
+  return Handed(grading->ReadCases(name, Bytes(bytes, length), static_cast<std::uint64_t>(size)));
+}
+
+EMSCRIPTEN_KEEPALIVE int studio_grading_case_count(veldan::PageGrading* grading) {
+  return static_cast<int>(grading->case_count());
 }
 
 EMSCRIPTEN_KEEPALIVE void studio_grading_file(veldan::PageGrading* grading, const char* name,
-                                              const char* bytes, int size) {
-  grading->GradeFile(name, Bytes(bytes, size));
+                                              const char* bytes, int length, double size) {
+  grading->GradeFile(name, Bytes(bytes, length), static_cast<std::uint64_t>(size), kTellCaseDone);
 }
 
 EMSCRIPTEN_KEEPALIVE void studio_grading_words(veldan::PageGrading* grading, const char* name,
                                                const std::int16_t* words) {
-  grading->GradeWords(name, Words(words));
+  grading->GradeWords(name, Words(words), kTellCaseDone);
+}
+
+EMSCRIPTEN_KEEPALIVE char* studio_grading_summary(veldan::PageGrading* grading) {
+  return Handed(grading->Summary());
 }
 
 // `format`: 0 the text report, 1 JSON, 2 CSV.

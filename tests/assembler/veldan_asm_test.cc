@@ -155,6 +155,10 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
       {{"add.vas", "-o", "missing/x.OBJ"},
        1,
        "veldan-asm: error: cannot write 'missing/x.OBJ': Path/File access error\n"},
+      // No warning of the name Load cannot find: nothing was written under it.
+      {{"add.vas", "-o", "missing/7"},
+       1,
+       "veldan-asm: error: cannot write 'missing/7': Path/File access error\n"},
       {{"-d", "nope.OBJ"}, 1, "veldan-asm: error: cannot read 'nope.OBJ': File not found\n"},
       {{"-d", "empty.OBJ"},
        1,
@@ -179,6 +183,7 @@ TEST_F(AsmToolTest, AFailureIsOneLineAndWritesNothing) {
        2,
        "veldan-asm: error: --disassemble is given twice" + help},
       {{"--help=me"}, 2, "veldan-asm: error: --help takes no value" + help},
+      {{"--help="}, 2, "veldan-asm: error: --help takes no value" + help},
       {{"-d"}, 2, "veldan-asm: error: no program file" + help},
       {{"-d", "p.OBJ", "add.vas"}, 2, "veldan-asm: error: more than one program file" + help},
       {{"-d", "p.OBJ", "-o", "x"},

@@ -1,6 +1,9 @@
-// The throttle's readings of the clock: how many calls share one.
+// The throttle's readings of the clock: how many calls share one, and where an interval
+// starts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "base/throttle.h"
@@ -42,6 +45,23 @@ TEST(Throttle, LetsThroughSoonerAtAReadingOnlyWhenAsked) {
   }
   EXPECT_EQ(seen, ".....+..+");
   EXPECT_EQ(asked, 3) << "asked only at the readings of the clock";
+}
+
+TEST(Throttle, StartsANewIntervalWhenOneHasPassedAndNotSooner) {
+  // Half the clock's reading now: an interval that has passed since the clock's zero, where
+  // a throttle never restarted counts from, and that cannot pass again within this test.
+  const std::int64_t half_of_now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::steady_clock::now().time_since_epoch()).count() / 2;
+  EXPECT_EQ(Readings(Throttle(half_of_now, 1), 3), "+..");
+
+  Throttle passed(half_of_now, 1);
+  std::string seen;
+  for (bool sooner : {true, false, true, false}) {
+    seen += passed.Due([&] { return sooner; }) ? '+' : '.';
+  }
+  // Let through sooner, the new interval goes on all the same.
+  EXPECT_EQ(seen, "+.+.");
 }
 
 }  // namespace

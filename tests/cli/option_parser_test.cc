@@ -56,6 +56,9 @@ TEST(OptionParser, ReadsEachFormOfAnOptionAndItsValue) {
       {{"-", "-o", "-"}, "output=- | -"},
       {{"--", "-d", "--output=x", "--"}, "| -d --output=x --"},
       {{"-d", "--", "-"}, "disassemble= | -"},
+      // A value is taken as it stands, whatever it looks like.
+      {{"-o", "--", "a.vas"}, "output=-- | a.vas"},
+      {{"--output", "--", "--"}, "output=-- |"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -91,6 +94,29 @@ TEST(OptionParser, RefusesInOneLineNamingTheArgumentAsWritten) {
     EXPECT_EQ(Parsed(c.args, &error), "refused") << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+// One result, parsed into again and again as a tool run in-process would.
+TEST(OptionParser, StartsAfreshEachCallAndLeavesTheResultAloneWhenItRefuses) {
+  CommandLine line;
+  std::string error;
+  auto parse = [&](std::vector<const char*> args) {
+    args.insert(args.begin(), "tool");
+    return ParseCommandLine(kOptions, static_cast<int>(args.size()), args.data(), line, error);
+  };
+  auto shown = [&] {
+    std::string text = line.Has("output") ? "output=" + *line.Value("output") : "";
+    if (line.Has("disassemble")) text += " disassemble";
+    for (const std::string& operand : line.operands) text += " " + operand;
+    return text;
+  };
+  ASSERT_TRUE(parse({"-o", "x.OBJ", "a.vas"}));
+  ASSERT_TRUE(parse({"-d", "p.OBJ"}));
+  EXPECT_EQ(shown(), " disassemble p.OBJ");
+  EXPECT_FALSE(parse({"-o", "y.OBJ", "q.OBJ", "--bogus"}));
+  EXPECT_EQ(shown(), " disassemble p.OBJ");
+  EXPECT_TRUE(parse({"-o", "z.OBJ"})) << error;
+  EXPECT_EQ(shown(), "output=z.OBJ");
 }
 
 }  // namespace

@@ -24,15 +24,7 @@ class CommandLoopTest : public ::testing::Test {
   void SetUp() override { StartSimulator(h.sim); }
 
   // Dispatches the scripted keys until they run out; the end of the program if it ended.
-  std::optional<ProgramEnd::Reason> Drive() {
-    try {
-      CommandLoop(h.sim);
-    } catch (const KeysExhausted&) {
-      return std::nullopt;
-    } catch (const ProgramEnd& end) {
-      return end.reason;
-    }
-  }
+  std::optional<ProgramEnd::Reason> Drive() { return h.DriveCommandLoop(); }
 
   void Program(std::initializer_list<std::pair<int, int>> words) {
     for (auto [box, word] : words) StoreBox(h.sim, box, static_cast<Word>(word));

@@ -1,5 +1,6 @@
 // Save and Load end to end on the screen model and a scratch directory: the prompt, the
 // files they write and read, and failures made real on the disk.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -415,6 +416,73 @@ TEST_F(ProgramFilesTest, ASaveReplacesOnlyARegularFileAndFollowsALinkToIt) {
   EXPECT_EQ(ReadFile("course/task.OBJ"), ProgramText(h.sim.machine.Memory));
   EXPECT_EQ(Listing(), (std::set<std::string>{"6.OBJ", "course"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+}
+
+// A new directory on another file system than `than`'s, in a tmpfs where the machine has
+// one; "" when there is none to write in.
+std::string DirectoryOnAnotherFileSystem(const fs::path& than) {
+  struct stat here;
+  if (::stat(than.c_str(), &here) != 0) return "";
+  const std::string runtime = "/run/user/" + std::to_string(::getuid());
+  for (const std::string& base : {std::string("/dev/shm"), runtime, std::string("/run")}) {
+    struct stat there;
+    if (::stat(base.c_str(), &there) != 0 || there.st_dev == here.st_dev) continue;
+    std::string pattern = base + "/veldan-files-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+  }
+  return "";
+}
+
+TEST_F(ProgramFilesTest, ASaveThroughALinkToAnotherFileSystemReplacesTheFileThere) {
+  // The new file is made beside the one it replaces, or it could not be renamed over it.
+  const std::string elsewhere = DirectoryOnAnotherFileSystem(dir);
+  if (elsewhere.empty()) GTEST_SKIP() << "no second file system to write in";
+  const fs::path task = fs::path(elsewhere) / "task.OBJ";
+  std::ofstream(task, std::ios::binary) << "an earlier program";
+  fs::create_symlink(task, dir / "6.OBJ");
+  StoreSample();
+  Save("6\r");
+  EXPECT_EQ(h.sim.FileMessage, "");
+  EXPECT_EQ(Describe(dir / "6.OBJ"), "link to " + task.string());
+  EXPECT_EQ(Describe(task), "file " + ProgramText(h.sim.machine.Memory));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+  EXPECT_EQ(Listing(), std::set<std::string>{"6.OBJ"});
+  fs::remove_all(elsewhere);
+}
+
+// A user without the privilege to keep the set-user-ID and set-group-ID bits loses them
+// at the write; Save sets them again. Root keeps them anyway, so the save is made in a
+// child process as the user "nobody".
+TEST_F(ProgramFilesTest, ASaveByAnUnprivilegedUserKeepsTheSetIdBitsDeathTest) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps this fixture's directory
+  const mode_t modes[] = {04750, 02750, 06750};
+  StoreSample();
+  EXPECT_EXIT(
+      {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 &&
+            (::chown(dir.c_str(), kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+             ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+          std::_Exit(2);
+        }
+        for (std::size_t k = 0; k < std::size(modes); ++k) {
+          const std::string name = std::to_string(k + 1) + ".OBJ";
+          WriteFile(name, "old");
+          if (::chmod((dir / name).c_str(), modes[k]) != 0) std::_Exit(3);
+          Save(std::to_string(k + 1) + "\r");
+          h.sim.PendingKey.clear();
+          if (!h.sim.FileMessage.empty()) std::_Exit(1);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  for (std::size_t k = 0; k < std::size(modes); ++k) {
+    const std::string name = std::to_string(k + 1) + ".OBJ";
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, modes[k]) << std::oct << modes[k];
+    EXPECT_EQ(ReadFile(name), ProgramText(h.sim.machine.Memory));
+  }
 }
 
 // Caps the size of every file this process writes at `bytes`; writes past it fail with

@@ -205,11 +205,13 @@ TEST(CaseFile, ReportsEveryFaultWithItsLine) {
         {4, "steps takes a whole number from 1, not ''"},
         {6, "a second steps in case 'a'"}}},
       {"case a\ninput 5\routput 5\n", {{2, "a CR inside the line; lines end in LF or CR LF"}}},
+      {"case a\ninput 5 # five\rsix\n", {{2, "a CR inside the line; lines end in LF or CR LF"}}},
       {"case a\rinput 5\routput 5\r",
        {{0, "the lines end in CR alone; save the case file with LF or CR LF line ends"}}},
       {"\xFF\xFE" "c\0a\0s\0e\0"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
       {"\xFE\xFF\0c\0a\0s\0e"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
       {"c\0a\0s\0e\0"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
+      {"\0c\0a\0s\0e"s, {{0, "UTF-16 text; save the case file as UTF-8"}}},
       {"case a\nfoo\ninput x\ncase\nbar\n",
        {{2, "unknown directive 'foo'"}, {3, "'x' is not a number"}, {4, "case without a name"},
         {5, "unknown directive 'bar'"}}},
@@ -418,6 +420,18 @@ std::vector<GradingCase> SumCases() {
   return cases;
 }
 
+TEST(GradeProgram, TellsEachCaseAsItIsDoneAndNoneForAFileNotGraded) {
+  const std::vector<GradingCase> cases = SumCases();
+  std::vector<std::string> done;
+  const CaseDone note = [&done](const CaseResult& c) {
+    done.push_back(c.name + (c.passed() ? " passed" : " failed"));
+  };
+  GradeProgram("wrong.OBJ", ProgramText(kWrongSum), cases, 1000, nullptr, note);
+  EXPECT_EQ(done, (std::vector<std::string>{"sums failed", "runs out passed"}));
+  GradeProgram("short.OBJ", "130\n330\n", cases, 1000, nullptr, note);
+  EXPECT_EQ(done.size(), 2u);
+}
+
 TEST(GradingReport, TextNamesTheFileOnEveryLineAndCountsAFileNotGradedAsFailing) {
   const std::vector<GradingCase> cases = SumCases();
   const std::vector<FileResult> files = {
@@ -556,6 +570,19 @@ TEST(GradingReport, JsonStringsStayValidForAnyBytes) {
       JsonStringValue(JsonString("\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01"));
   ASSERT_TRUE(good.has_value());
   EXPECT_EQ(*good, "\xe2\x82\xac \xf0\x9f\x98\x80 \x7f\x01");
+}
+
+TEST(GradingReport, JsonStringsEscapeEveryControlByteAndReadItBack) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  controls += '\x7f';
+  for (char c : controls) {
+    const std::string text = "a"s + c + "\xc3\xa9";
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+    EXPECT_EQ(JsonString(text), "\"a"s + escaped + "\xc3\xa9\"");
+    EXPECT_EQ(JsonStringValue(JsonString(text)), text) << escaped;
+  }
 }
 
 }  // namespace

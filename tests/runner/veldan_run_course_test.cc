@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -109,6 +110,24 @@ TEST_F(CourseTest, ALinkNamedOnTheCommandLineIsNotGradedUnlessLinksAreFollowed) 
   EXPECT_EQ(run.status, 0) << run.out;
 }
 
+TEST_F(CourseTest, ALinkToAFolderInAFolderIsSkippedAsTheFolderIsWhateverItsName) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  fs::create_directories(dir.File("lab"));
+  fs::create_directories(dir.File("old"));
+  WriteProgram("lab/ann.OBJ", kSumBoxes);
+  fs::create_symlink(dir.File("old"), dir.File("lab/week.vas"));
+  const std::string summary = "1 submission: 1 passed every case, 0 failed some, 0 not graded, "
+                              "1 skipped\n";
+  ProcessResult run = RunVeldanRun({"--check", cases, dir.File("lab")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.ends_with(dir.File("lab/week.vas") + ": SKIPPED a link to a folder\n" +
+                                summary)) << run.out;
+  run = RunVeldanRun({"--check", cases, "--follow-links", dir.File("lab")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.ends_with(dir.File("lab/week.vas") + ": SKIPPED a folder\n" + summary))
+      << run.out;
+}
+
 TEST_F(CourseTest, JobsGiveTheSameReportByteForByte) {
   const std::string cases = dir.Write("sum.cases", kSumCases3);
   fs::create_directory(dir.File("many"));
@@ -138,6 +157,28 @@ TEST_F(CourseTest, JobsGiveTheSameReportByteForByte) {
     EXPECT_EQ(two.err, one.err) << format;
     EXPECT_EQ(all.out, one.out) << format;
   }
+}
+
+TEST_F(CourseTest, EachReportGoesOutOnceItAndEveryOneBeforeItAreGraded) {
+  // The second program never halts: the first one's report must be out while it runs.
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  const std::string sum = WriteProgram("sum.OBJ", kSumBoxes);
+  const std::string loop = WriteProgram("loop.OBJ", kLoopBoxes);
+  const std::string report = sum + ": PASS a lone zero\n" + sum +
+                             ": PASSED 1 passed, 0 failed, 1 of 1 points\n";
+  // One at a time: the loop's trace on standard error tells that its grading has begun.
+  RunningProcess traced(VELDAN_RUN_BINARY, {"--check", cases, "--case", "a lone zero", "--trace",
+                                            "--max-steps=4000000000000", sum, loop});
+  ASSERT_TRUE(traced.ReadErrorUntil(loop + ": case a lone zero\n"));
+  traced.Signal(SIGKILL);
+  ASSERT_EQ(traced.Finish().out, report);
+  // On two threads, the first report comes while the loop still runs on the other (with
+  // nothing to tell when the loop began, a report held back to the end hangs this part).
+  RunningProcess threads(VELDAN_RUN_BINARY, {"--check", cases, "--case", "a lone zero", "--jobs",
+                                             "2", "--max-steps=4000000000000", sum, loop});
+  ASSERT_TRUE(threads.ReadOutputUntil(report));
+  threads.Signal(SIGKILL);
+  EXPECT_EQ(threads.Finish().out, report);
 }
 
 TEST_F(CourseTest, OneCaseWithItsTraceShowsAStudentWhy) {

@@ -164,6 +164,24 @@ TEST_F(RunnerProcessTest, TraceGoesToStandardErrorAndOutputsStayAlone) {
             "veldan-run: box 3, step 5: halt\n");
 }
 
+TEST_F(RunnerProcessTest, TraceAndOutputsInOneFileKeepTheOrderOfTheSteps) {
+  // INP 10, OUT 10, INC 10, OUT 10, HLT: each output just before the line of its step.
+  const std::string program = WriteProgram("t.OBJ", {{0, 110}, {1, 210}, {2, 1210}, {3, 210}});
+  const ProcessResult run =
+      RunProcess("/bin/sh", {"-c", "exec \"$0\" --trace --input 42 \"$1\" >\"$2\" 2>&1",
+                             VELDAN_RUN_BINARY, program, dir.File("all.txt")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("all.txt"),
+            "       1   0:   110  INP 10      AC     0  SP 99  box 10 = 42\n"
+            "42\n"
+            "       2   1:   210  OUT 10      AC     0  SP 99\n"
+            "       3   2:  1210  INC 10      AC     0  SP 99  box 10 = 43\n"
+            "43\n"
+            "       4   3:   210  OUT 10      AC     0  SP 99\n"
+            "       5   4:     0  HLT         AC     0  SP 99\n"
+            "veldan-run: box 4, step 5: halt\n");
+}
+
 TEST_F(RunnerProcessTest, DumpWritesTheFinalMemoryAsAProgramFile) {
   const std::map<int, int> boxes = {{0, 110}, {1, 1211}, {2, 7}, {11, 20000}};
   const std::string program = WriteProgram("d.OBJ", boxes);
@@ -609,6 +627,19 @@ TEST_F(RunnerProcessTest, EachOutputGoesOutAtOnceAndASignalEndsTheRunWithAllWrit
     EXPECT_EQ(run.err, std::string("veldan-run: box 1, step 2: stopped by ") + SignalName(signal) +
                            "\n");
   }
+}
+
+TEST_F(RunnerProcessTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  // OUT 50, then JMP 1 for ever, under nohup: SIGHUP passes it by, SIGTERM ends it.
+  const std::string loop = WriteProgram("loop.OBJ", {{0, 250}, {1, 701}, {50, 42}});
+  RunningProcess looping("/usr/bin/nohup",
+                         {VELDAN_RUN_BINARY, "--max-steps=4000000000000", loop});
+  ASSERT_TRUE(looping.ReadOutputUntil("42\n"));
+  looping.Signal(SIGHUP);
+  looping.Signal(SIGTERM);
+  const ProcessResult run = looping.Finish();
+  EXPECT_EQ(run.signal, SIGTERM);
+  EXPECT_TRUE(run.err.ends_with(": stopped by SIGTERM\n")) << run.err;
 }
 
 TEST_F(RunnerProcessTest, StandardInputIsReadOnlyAsFarAsINPNeeds) {

@@ -1,5 +1,6 @@
 #include "support/headless.h"
 
+#include "command/command_loop.h"
 #include "screen/layout.h"
 
 namespace veldan::testing {
@@ -36,6 +37,16 @@ std::string Headless::Number(int n) const {
 std::string Headless::Marker(int n) const {
   int column = MarkerColumn(n);
   return screen().Text(FieldRow(n), column, column);
+}
+
+std::optional<ProgramEnd::Reason> Headless::DriveCommandLoop() {
+  try {
+    CommandLoop(sim);
+  } catch (const KeysExhausted&) {
+    return std::nullopt;
+  } catch (const ProgramEnd& end) {
+    return end.reason;
+  }
 }
 
 }  // namespace veldan::testing

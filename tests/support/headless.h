@@ -3,9 +3,11 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/program_end.h"
 #include "command/simulator.h"
 
 namespace veldan::testing {
@@ -56,6 +58,9 @@ struct Headless {
   std::string Number(int n) const;
   // The marker column of box n.
   std::string Marker(int n) const;
+  // Runs the command loop on the scripted keys until they run out (nullopt) or the
+  // program ends (how it ended).
+  std::optional<ProgramEnd::Reason> DriveCommandLoop();
 };
 
 }  // namespace veldan::testing

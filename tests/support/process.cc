@@ -92,15 +92,23 @@ void RunningProcess::Write(std::string_view bytes) {
   }
 }
 
-bool RunningProcess::ReadOutputUntil(std::string_view text) {
-  while (result_.out.find(text) == std::string::npos) {
+bool RunningProcess::ReadUntil(int fd, std::string& read, std::string_view text) {
+  while (read.find(text) == std::string::npos) {
     char buffer[4096];
-    const ssize_t n = ::read(out_, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    result_.out.append(buffer, static_cast<std::size_t>(n));
+    read.append(buffer, static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool RunningProcess::ReadOutputUntil(std::string_view text) {
+  return ReadUntil(out_, result_.out, text);
+}
+
+bool RunningProcess::ReadErrorUntil(std::string_view text) {
+  return ReadUntil(err_, result_.err, text);
 }
 
 void RunningProcess::Signal(int signal) { ::kill(pid_, signal); }

@@ -24,8 +24,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 // A program started as a process and left running, as a user at a shell would leave it:
 // the test writes to its standard input, reads its standard output as it comes, and
-// sends it signals. Standard error is read at the end. SIGTERM, SIGINT and SIGHUP start
-// with their default actions, none blocked.
+// sends it signals. Standard error is read at the end, or as far as the test asks.
+// SIGTERM, SIGINT and SIGHUP start with their default actions, none blocked.
 class RunningProcess {
  public:
   RunningProcess(const std::string& program, const std::vector<std::string>& args,
@@ -40,6 +40,8 @@ class RunningProcess {
   // Reads its standard output until what was read holds `text`; false when the output
   // ends first. Waits as long as that takes.
   bool ReadOutputUntil(std::string_view text);
+  // The same with its standard error.
+  bool ReadErrorUntil(std::string_view text);
   void Signal(int signal);
   // Writes `input` to its standard input and closes it, reads its standard output and
   // error to their ends meanwhile and waits for it to end. The output holds all that was
@@ -47,6 +49,9 @@ class RunningProcess {
   ProcessResult Finish(std::string_view input = {});
 
  private:
+  // Reads `fd` onto `read` until `read` holds `text`; false when `fd` ends first.
+  static bool ReadUntil(int fd, std::string& read, std::string_view text);
+
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;

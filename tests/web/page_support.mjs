@@ -8,6 +8,8 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 
@@ -111,6 +113,39 @@ export async function closeSite(site) {
   if (site.browser) await closeBrowser(site.browser);
   site.server?.close();
   fs.rmSync(site.scratch, { recursive: true, force: true });
+}
+
+// The site that a file of browser tests shares: opened before its tests, closed after
+// them. Its fields are openSite's once the tests run.
+export function browserTests(name) {
+  const site = {};
+  before(async () => Object.assign(site, await openSite(name)));
+  after(() => closeSite(site));
+  return site;
+}
+
+// A fresh page of `site` (at `url`, the page's address unless told) with the simulator
+// waiting for its first key.
+export async function startPage(site, url = site.server.url, options = {}) {
+  if (typeof url === "object") [url, options] = [site.server.url, url];
+  const page = await openPage(site.browser, url, options);
+  await waitForReady(page);
+  return page;
+}
+
+// Waits until the simulator waits for its first key and the editor shows its source.
+export async function waitForReady(page) {
+  const screen = await waitForState(page, "waiting");
+  assert.equal(screen.state, "waiting", "the simulator did not start");
+  await page.waitForFunction(() =>
+      document.getElementById("editor-panel").dataset.ready === "yes", { polling: 50 });
+}
+
+// A scratch file of `site` holding `text`.
+export function scratchFile(site, name, text) {
+  const file = path.join(site.scratch, name);
+  fs.writeFileSync(file, text);
+  return file;
 }
 
 // A page in a browser context of its own (its own storage, kept across reloads), with
@@ -236,6 +271,78 @@ export function moveMarker(picture, from, to) {
 export const cells = (screen, row, column, count = 4) =>
   Array.from(screen.rows[row - 1]).slice(column - 1, column - 1 + count).join("");
 export const boxText = (screen, n) => cells(screen, boxRow(n), numberColumn(n));
+
+export async function expectPicture(page, picture, what) {
+  const screen = await waitForPicture(page, picture);
+  assert.deepEqual(pictureOf(screen), picture, what);
+}
+
+// Start again starts the simulator afresh in the same document: no navigation, which a
+// test reading the page meanwhile would meet as a destroyed execution context.
+export async function startAgain(page) {
+  await page.evaluate(() => { window.sameDocument = true; });
+  await page.click("#restart");
+  await expectPicture(page, startPicture(), "the start-up screen again");
+  assert.equal(await page.evaluate(() => window.sameDocument), true, "the same document");
+}
+
+export async function ctrlC(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("c");
+  await page.keyboard.up("Control");
+}
+
+// The boxes 00 to 02 typed in: 1250, 700, -5.
+export async function typeThreeBoxes(page) {
+  await page.keyboard.type("1250\r700\r-5\r");
+  await waitForScreen(page, (s) => boxText(s, 2) === "  -5");
+}
+
+export const threeBoxes = (screen) => [0, 1, 2].map((n) => boxText(screen, n));
+
+// The first `count` boxes as the screen shows them, without blanks.
+export const boxesOf = (screen, count = 100) =>
+  Array.from({ length: count }, (_, n) => boxText(screen, n).trim());
+
+// ---- The studio ------------------------------------------------------------------------------
+
+// The editor (CodeMirror) in the page, as an expression for page.evaluate.
+export const kEditor = "document.querySelector('.editor .CodeMirror').CodeMirror";
+
+// Puts `text` into the editor as a paste would, replacing what is there.
+export async function setSource(page, text) {
+  await page.evaluate(`${kEditor}.setValue(${JSON.stringify(text)})`);
+}
+
+export const sourceText = (page) => page.evaluate(`${kEditor}.getValue()`);
+
+// The caret in the editor as an offset in its text.
+export const sourceCaret = (page) =>
+  page.evaluate(`${kEditor}.indexFromPos(${kEditor}.getCursor())`);
+
+// Waits until the editor's text is `text`, or starts with it.
+export const waitForSource = (page, text, { start = false } = {}) =>
+  page.waitForFunction(`(${kEditor}.getValue()${start ? ".startsWith" : " === "}(${JSON.stringify(text)}))`,
+                       { polling: 50 });
+export const asmMessages = (page) =>
+  page.$$eval("#asm-messages li", (items) => items.map((item) => item.textContent));
+
+// Presses a control and waits for the message line it leaves.
+export async function press(page, id, ready = (s) => s !== "") {
+  await page.$eval("#status", (status) => { status.textContent = ""; });
+  await page.click(id);
+  return waitForStatus(page, ready);
+}
+
+// Answers the page's question with `button` (#ask-yes or #ask-no) once it is asked;
+// resolves to the question.
+export async function answer(page, button) {
+  await page.waitForSelector("#ask[open]");
+  const question = await page.$eval("#ask-text", (text) => text.textContent);
+  await page.click(button);
+  await page.waitForSelector("#ask:not([open])");
+  return question;
+}
 
 // Waits until the screen is `picture`; resolves to the screen as last read.
 export const waitForPicture = (page, picture, limitMs) =>

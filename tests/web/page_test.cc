@@ -85,6 +85,32 @@ TEST(PageFiles, OnlyTheNamesSaveGivesAreProgramFiles) {
   for (const Case& c : cases) EXPECT_EQ(ProgramFileNumber(c.name), c.number) << c.name;
 }
 
+TEST(PageFiles, AFileFromElsewhereGetsTheNumberItsNameSuggests) {
+  struct Case {
+    const char* name;
+    int number;
+  };
+  const Case cases[] = {
+      {"7.OBJ", 7},      {"0042.obj", 42},  {"12.Obj", 12},  {"9999.OBJ", 9999},
+      {"0.OBJ", 0},      {"10000.obj", 0},  {"mine.txt", 0}, {"7.txt", 0},
+      {"7", 0},          {"-7.OBJ", 0},     {"7.OBJ.bak", 0}, {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberInName(c.name), c.number) << c.name;
+}
+
+TEST(PageFiles, ALargeFileIsToldFromItsSizeAndItsFirstBytes) {
+  // The page reads one byte more than the file reader takes, whatever the file's size.
+  const std::string first(kMaxProgramFileBytes + 1, '0');
+  ProgramWords words{};
+  EXPECT_EQ(CheckProgramFile(first, std::uint64_t{1} << 40, words),
+            "File too large: 1099511627776 bytes, over the limit of 16 MiB");
+  EXPECT_EQ(CheckProgramFile(std::string(kMaxProgramFileBytes, '0'), kMaxProgramFileBytes, words),
+            "Input past end of file");
+  EXPECT_EQ(FileSizeRefusal(kMaxProgramFileBytes), "");
+  EXPECT_EQ(FileSizeRefusal(kMaxProgramFileBytes + 1),
+            "File too large: 16777217 bytes, over the limit of 16 MiB");
+}
+
 // A file from the computer is read as Load reads it before the page stores it: what the
 // check accepts, L loads the same; what it refuses, Load refuses.
 class PageFilesTest : public ::testing::Test {
@@ -98,7 +124,7 @@ TEST_F(PageFilesTest, WhatTheCheckAcceptsLLoadsTheSame) {
   for (int line = 0; line < 97; ++line) bytes += "0\r\n";
   bytes += "40000\r\n";  // after the 100th number: never read
   ProgramWords words{};
-  ASSERT_EQ(CheckProgramFile(bytes, words), "");
+  ASSERT_EQ(CheckProgramFile(bytes, bytes.size(), words), "");
   EXPECT_EQ(words[0], 105);
   EXPECT_EQ(words[1], 7);
   EXPECT_EQ(words[2], -3);
@@ -133,12 +159,13 @@ TEST_F(PageFilesTest, RefusesWhatLoadRefusesWithLoadsMessage) {
       {"binary", std::string{'\x7f', 'E', 'L', 'F', '\0', '\0', '\x01', '\x02'},
        "Input past end of file"},
       {"a number out of range", "1\r\n40000\r\n" + zeros, "Overflow"},
-      {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'), "Device I/O error"},
+      {"larger than Load reads", std::string(kMaxProgramFileBytes + 1, '0'),
+       "File too large: 16777217 bytes, over the limit of 16 MiB"},
   };
   for (const Case& c : cases) {
     ProgramWords words{};
     words[0] = 77;
-    EXPECT_EQ(CheckProgramFile(c.bytes, words), c.message) << c.what;
+    EXPECT_EQ(CheckProgramFile(c.bytes, c.bytes.size(), words), c.message) << c.what;
     EXPECT_EQ(words[0], 77) << c.what << ": the words are untouched";
     // Load in the simulator refuses it too: box 00 keeps its number.
     if (c.bytes.size() > 1 && c.bytes.size() <= kMaxProgramFileBytes) {

@@ -6,57 +6,22 @@ import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-  artifactsDir, boxText, cells, closeSite, kFieldRow, kOutputColumn, openPage, openSite,
-  readScreen, sourceDir, waitForScreen, waitForState, waitForStatus,
-} from "./page_support.mjs";
+  answer, artifactsDir, asmMessages, boxText, boxesOf, browserTests, cells, kFieldRow,
+  kOutputColumn, press, readScreen, setSource, sourceCaret, sourceDir, sourceText, startPage, waitForScreen,
+  waitForState, waitForStatus,
+  waitForReady,
+} from "../page_support.mjs";
 
 // The command-line tools of the same build, to compare with.
 const runBinary = process.env.VELDAN_RUN_BINARY || path.join(sourceDir, "build-debug/veldan-run");
 const asmBinary = process.env.VELDAN_ASM_BINARY || path.join(sourceDir, "build-debug/veldan-asm");
 
-let site;
-let server;
-let browser;
-let scratch;
-
-before(async () => {
-  site = await openSite("studio");
-  ({ server, browser, scratch } = site);
-});
-
-after(() => closeSite(site));
-
-async function startPage(url = server.url, options) {
-  const page = await openPage(browser, url, options);
-  const screen = await waitForState(page, "waiting");
-  assert.equal(screen.state, "waiting", "the simulator did not start");
-  return page;
-}
-
-// Puts `text` into the editor as typing would (an input event), replacing what is there.
-async function setSource(page, text) {
-  await page.$eval("#source", (source, value) => {
-    source.value = value;
-    source.dispatchEvent(new Event("input", { bubbles: true }));
-  }, text);
-}
-
-const source = (page) => page.$eval("#source", (element) => element.value);
-const messages = (page) =>
-  page.$$eval("#asm-messages li", (items) => items.map((item) => item.textContent));
-
-// Presses a studio button and waits for the message line it leaves.
-async function press(page, id, ready = (s) => s !== "") {
-  await page.$eval("#status", (status) => { status.textContent = ""; });
-  await page.click(id);
-  return waitForStatus(page, ready);
-}
-
-const boxesOf = (screen, count = 100) =>
-  Array.from({ length: count }, (_, n) => boxText(screen, n).trim());
+const site = browserTests("studio");
+const source = sourceText;
+const messages = asmMessages;
 
 // A program that counts down from the number it reads, to 0.
 const kCountdown = fs.readFileSync(path.join(sourceDir, "examples/countdown.vas"), "utf8");
@@ -64,14 +29,19 @@ const kCountdown = fs.readFileSync(path.join(sourceDir, "examples/countdown.vas"
 describe("the studio", () => {
   test("a source assembles into the boxes as Load would, runs, saves as n.OBJ, and stays " +
        "over a reload", async () => {
-    const page = await startPage();
+    const page = await startPage(site);
     // The marker, AC and PC stand elsewhere first: assembling keeps them.
     await page.focus("#screen");
     await page.keyboard.type("5\r\r\r");
     await waitForScreen(page, (s) => cells(s, kFieldRow, 42) === "   3");
     await setSource(page, kCountdown);
     await page.$eval("#save-number", (field) => { field.value = "12"; });
-    assert.equal(await press(page, "#assemble-save"),
+    // Box 00 holds a 5 typed by hand, which nothing has kept: asked first.
+    await page.$eval("#status", (status) => { status.textContent = ""; });
+    await page.click("#assemble-save");
+    assert.match(await answer(page, "#ask-yes"),
+                 /^The boxes hold a program that no Save, Load or Assemble has kept\./);
+    assert.equal(await waitForStatus(page, (s) => s !== ""),
                  "Assembled: 7 boxes filled. Saved as 12.OBJ.");
     const screen = await waitForScreen(page, (s) => boxText(s, 0) === " 106");
     assert.deepEqual(boxesOf(screen, 8), ["106", "206", "1306", "306", "1101", "0", "0", "0"]);
@@ -96,14 +66,14 @@ describe("the studio", () => {
     // The source is kept as typed: a reload brings it back.
     await setSource(page, kCountdown + "; more\n");
     await page.reload();
-    await waitForState(page, "waiting");
+    await waitForReady(page);
     assert.equal(await source(page), kCountdown + "; more\n");
     assert.deepEqual(page.errors, []);
   });
 
   test("a source with errors: every message in place, the caret sent there, the boxes " +
        "unchanged", async () => {
-    const page = await startPage();
+    const page = await startPage(site);
     await page.focus("#screen");
     await page.keyboard.type("77\r");
     await waitForScreen(page, (s) => boxText(s, 0) === "  77");
@@ -127,21 +97,19 @@ describe("the studio", () => {
 
     // Choosing a message puts the caret on its line and column.
     await page.click("#asm-messages li:nth-child(3) button");
-    const caret = await page.evaluate(() => {
-      const field = document.getElementById("source");
-      return { focused: document.activeElement === field, at: field.selectionStart };
-    });
+    const caret = { focused: await page.evaluate(() => document.activeElement.id === "source"),
+                    at: await sourceCaret(page) };
     assert.deepEqual(caret, { focused: true, at: text.indexOf("zz") });
     // From the keyboard too.
     await page.focus("#asm-messages li:nth-child(1) button");
     await page.keyboard.press("Enter");
-    assert.equal(await page.$eval("#source", (field) => field.selectionStart), text.indexOf("FOO"));
+    assert.equal(await sourceCaret(page), text.indexOf("FOO"));
     assert.deepEqual(page.errors, []);
   });
 
   test("the listing of typed boxes is veldan-asm -d's, and assembles back to the same boxes",
        async () => {
-    const page = await startPage();
+    const page = await startPage(site);
     // 00 LDA # 42, 02 OUT 05, 03 HLT, 04 -7, 05 9999, ..., 60 JMP 00.
     await page.focus("#screen");
     await page.keyboard.type("3\r42\r205\r0\r-7\r9999\r");
@@ -153,7 +121,7 @@ describe("the studio", () => {
     await setSource(page, "");
     assert.match(await press(page, "#listing"), /^The listing of the boxes is in the editor/);
     const listing = await source(page);
-    const file = path.join(scratch, "typed.OBJ");
+    const file = path.join(site.scratch, "typed.OBJ");
     fs.writeFileSync(file, words.map((w) => w.padStart(4, " ") + "\r\n").join(""));
     assert.equal(listing, execFileSync(asmBinary, ["-d", file], { encoding: "utf8" }));
 
@@ -168,7 +136,7 @@ describe("the studio", () => {
 
   test("the transcript lists every input and output since the last Run, the last 1000 of " +
        "a long one", async () => {
-    const page = await startPage();
+    const page = await startPage(site);
     await setSource(page, kCountdown);
     await press(page, "#assemble");
     await page.focus("#screen");
@@ -203,7 +171,7 @@ describe("the studio", () => {
 
   test("a shared address, opened in a fresh browser, gives the same source and boxes; " +
        "without a source, the same 100 boxes", async () => {
-    const page = await startPage();
+    const page = await startPage(site);
     const text = kCountdown + "; shared: é ü\n";
     await setSource(page, text);
     await press(page, "#assemble");
@@ -213,7 +181,7 @@ describe("the studio", () => {
     assert.match(address, /#p=[A-Za-z0-9_-]+$/);
     const expected = boxesOf(await readScreen(page));
 
-    const opened = await startPage(address);
+    const opened = await startPage(site, address);
     const screen = await waitForScreen(opened, (s) => boxText(s, 0) === " 106");
     assert.deepEqual(boxesOf(screen), expected);
     assert.equal(await source(opened), text);
@@ -225,7 +193,7 @@ describe("the studio", () => {
     await setSource(opened, "");
     assert.match(await press(opened, "#share"), /^The 100 boxes are in the address/);
     const boxesAddress = await opened.$eval("#share-link", (field) => field.value);
-    const third = await startPage(boxesAddress);
+    const third = await startPage(site, boxesAddress);
     const boxes = await waitForScreen(third, (s) => boxText(s, 1) === "  -5");
     assert.deepEqual(boxesOf(boxes, 3), ["1250", "-5", "0"]);
     assert.equal(await source(third), "");
@@ -236,7 +204,7 @@ describe("the studio", () => {
   test("grading two program files prints exactly what veldan-run --check prints, and its CSV",
        async () => {
     // The example's case file and two submissions, one of which fails a case.
-    const folder = path.join(scratch, "grading");
+    const folder = path.join(site.scratch, "grading");
     fs.mkdirSync(folder);
     const grading = path.join(sourceDir, "examples/grading");
     fs.copyFileSync(path.join(grading, "sum.cases"), path.join(folder, "sum.cases"));
@@ -250,10 +218,10 @@ describe("the studio", () => {
     assert.equal(text.status, 1, "a case failed");
     assert.match(text.stdout, /FAIL/);
 
-    const page = await startPage();
-    const download = path.join(scratch, "download");
+    const page = await startPage(site);
+    const download = path.join(site.scratch, "download");
     fs.mkdirSync(download);
-    const cdp = await browser.target().createCDPSession();
+    const cdp = await site.browser.target().createCDPSession();
     await cdp.send("Browser.setDownloadBehavior", {
       behavior: "allow", downloadPath: download, browserContextId: page.browserContext().id });
     await (await page.$("#grade-cases")).uploadFile(path.join(folder, "sum.cases"));
