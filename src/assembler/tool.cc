@@ -129,8 +129,8 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
   if (!assembly.errors.empty()) {
     const std::string shown = ShownText(source);
     for (const SourceError& error : assembly.errors) err << SourceErrorText(shown, error);
-    const std::size_t n = assembly.errors.size();
-    err << kTool << ": " << n << (n == 1 ? " error" : " errors") << ", no program file written\n";
+    err << kTool << ": " << Counted(assembly.errors.size(), "error", "errors")
+        << ", no program file written\n";
     return kToolFailed;
   }
   if (const FileError error = WriteProgramFile(program, assembly.words);
