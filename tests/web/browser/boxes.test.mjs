@@ -1,11 +1,12 @@
 // Never losing the boxes, in headless Chromium: files saved in several tabs, the recovery
-// copy after a reload or an end, and the question before leaving boxes no Save has kept.
+// copy after a reload or an end (with the source beside it), each tab's own copy among
+// many tabs' copies, and the question before leaving boxes no Save has kept.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
-  boxText, browserTests, cells, kFieldRow, kPCColumn, openTab, startPage, threeBoxes,
-  typeThreeBoxes, waitForScreen, waitForState, waitForStatus,
+  boxText, browserTests, cells, kFieldRow, kPCColumn, openTab, setSource, sourceText, startPage,
+  threeBoxes, typeThreeBoxes, waitForReady, waitForScreen, waitForState, waitForStatus,
 } from "../page_support.mjs";
 
 const site = browserTests("boxes");
@@ -58,13 +59,19 @@ describe("never losing the boxes", () => {
     }],
   ];
   for (const [how, leave] of leaveWays) {
-    test(`after ${how}, Restore brings the boxes back as Load would`, async () => {
+    test(`after ${how}, Restore brings the boxes back as Load would, and the source stays`,
+         async () => {
       const page = await startPage(site);
       assert.equal(await page.$eval("#restore", (button) => button.hidden), true,
                    "no copy of an all-zero memory is offered");
       await typeThreeBoxes(page);
       await page.keyboard.press("Home");  // PC 0; Load keeps PC where it is
+      // A source typed just before: not yet in the page's store of sources.
+      const source = `; kept through ${how}\n  HLT\n`;
+      await setSource(page, source);
       await leave(page);
+      await waitForReady(page);
+      assert.equal(await sourceText(page), source);
       let screen = await waitForState(page, "waiting");
       assert.deepEqual(threeBoxes(screen), ["   0", "   0", "   0"]);
       await page.keyboard.press("ArrowRight");  // PC 1
@@ -81,6 +88,47 @@ describe("never losing the boxes", () => {
       assert.deepEqual(page.errors, []);
     });
   }
+
+  test("a reloaded tab is offered its own copy before another tab's newer one; of more than " +
+       "eight tabs' copies the newest stay, this tab's among them", async () => {
+    const a = await startPage(site);
+    a.on("dialog", (dialog) => dialog.accept());
+    // Nine tabs closed earlier left a copy each, each newer than the one before.
+    const closed = await a.evaluate(() => {
+      const copies = {};
+      for (let k = 0; k < 9; ++k) {
+        const words = Array(100).fill(0);
+        words[0] = 100 + k;
+        copies[`closed${k}`] = { time: Date.now() - 60000 + 1000 * k, words };
+      }
+      localStorage.setItem("veldan.recovery", JSON.stringify(copies));
+      return Object.keys(copies);
+    });
+    const tab = await a.evaluate(() => sessionStorage.getItem("veldan.tab"));
+    const keptTabs = (page) => page.evaluate(() =>
+        Object.keys(JSON.parse(localStorage.getItem("veldan.recovery"))).sort());
+    await typeThreeBoxes(a);
+    await a.waitForFunction((name) =>
+        JSON.parse(localStorage.getItem("veldan.recovery"))[name]?.words[2] === -5,
+        { polling: 50, timeout: 20000 }, tab).catch(() => {});
+    assert.deepEqual(await keptTabs(a), [...closed.slice(2), tab].sort(),
+                     "the eight newest: this tab's and the seven newest closed ones");
+
+    // Another tab's copy, newer than this tab's.
+    const b = await openTab(a.browserContext(), site.server.url);
+    await waitForState(b, "waiting");
+    await b.keyboard.type("4444\r");
+    await b.waitForFunction(() => Object.values(JSON.parse(localStorage.getItem(
+        "veldan.recovery"))).some((copy) => copy.words[0] === 4444), { polling: 50 });
+    await a.bringToFront();
+    await a.reload();
+    await waitForState(a, "waiting");
+    await a.focus("#restore");
+    await a.keyboard.press("Enter");
+    const screen = await waitForScreen(a, (s) => boxText(s, 2) === "  -5", 5000);
+    assert.deepEqual(threeBoxes(screen), ["1250", " 700", "  -5"], "this tab's own copy");
+    for (const page of [a, b]) assert.deepEqual(page.errors, []);
+  });
 
   test("the leave question comes only for boxes that no Save or Load has", async () => {
     const page = await startPage(site);

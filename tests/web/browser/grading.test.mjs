@@ -1,12 +1,12 @@
 // Grading on the page, in headless Chromium: it runs in a worker, case by case with its
 // progress shown, so that the page answers a click and types into the simulator while a
 // program that never halts is graded; Cancel ends the grading at once, and the next one
-// runs as before.
+// runs as before. Names from the files are shown as text, whatever they hold.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
-  boxText, browserTests, programText, scratchFile, startPage, waitForScreen, waitForStatus,
+  boxText, browserTests, press, programText, scratchFile, startPage, waitForScreen, waitForStatus,
 } from "../page_support.mjs";
 
 const site = browserTests("grading");
@@ -56,6 +56,28 @@ describe("grading in a worker", () => {
                  /^Graded against loop\.cases: 1 \w+: 0 passed every case, 1 failed some/);
     assert.match(await page.$eval("#grade-report", (report) => report.textContent),
                  /^boxes: FAIL halts at once: .*\nboxes: FAIL runs for ever: /);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("a case name and file names that hold markup are shown as text in the report",
+       async () => {
+    const page = await startPage(site);
+    const markup = "<img src=x onerror=window.hit=1>";
+    const cases = scratchFile(site, "markup.cases", `case ${markup}\ninput 5\noutput 5\n`);
+    // 00: INP 50, 01: OUT 50, 02: HLT; and a file with no program.
+    const good = scratchFile(site, `${markup}.OBJ`, programText([150, 250]));
+    const empty = scratchFile(site, `${markup}empty.OBJ`, "");
+    await (await page.$("#grade-cases")).uploadFile(cases);
+    await (await page.$("#grade-programs")).uploadFile(good, empty);
+    assert.match(await press(page, "#grade", (s) => s.startsWith("Graded")), /^Graded against/);
+    const shown = await page.evaluate(() => ["#grade-report", "#grade-messages"].map((id) => {
+      const element = document.querySelector(id);
+      return { text: element.textContent, elements: element.querySelectorAll("*").length };
+    }));
+    assert.deepEqual(shown.map((s) => s.elements), [0, 0], "no element made from a name");
+    assert.ok(shown[0].text.includes(`${markup}.OBJ: PASS ${markup}`), shown[0].text);
+    assert.equal(shown[1].text, `${markup}empty.OBJ: No program in the file\n`);
+    assert.equal(await page.evaluate(() => window.hit), undefined);
     assert.deepEqual(page.errors, []);
   });
 });

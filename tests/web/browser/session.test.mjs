@@ -99,4 +99,23 @@ describe("the page as the simulator tells it", () => {
     assert.equal(await waitForStatus(page, (s) => s !== ""), "Assembled: 3 boxes filled.");
     assert.deepEqual(page.errors, []);
   });
+
+  test("messages in quick succession are all in the live region, none dropped", async () => {
+    const page = await startPage(site);
+    // 00: INP 05, 01: OUT 05, 02: HLT; run twice: a prompt, an output and a halt each time.
+    // (The second R waits for the first run's halt: a key typed during a run stops it.)
+    await page.keyboard.type("105\r205\r");
+    await page.keyboard.press("Home");
+    for (const [runs, number] of [[1, 7], [2, 8]]) {
+      await page.keyboard.type(`R${number}\r`);
+      await page.waitForFunction((n) => Array.from(document.getElementById("speech").children)
+          .filter((line) => line.textContent.startsWith("Halt")).length === n,
+                                 { polling: 50 }, runs);
+    }
+    const prompt = "input: the program waits for a number";
+    assert.deepEqual((await speech(page)).slice(-6), [
+      prompt, "output 7", "Halt at box 02, AC 0.", prompt, "output 8", "Halt at box 02, AC 0.",
+    ]);
+    assert.deepEqual(page.errors, []);
+  });
 });

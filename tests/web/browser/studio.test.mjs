@@ -62,6 +62,16 @@ describe("the studio", () => {
     await page.keyboard.type("Zl12\r");
     const loaded = await waitForScreen(page, (s) => boxText(s, 4) === "1101");
     assert.equal(boxText(loaded, 6), "   0");
+    // Another program saved as 12: asked before the stored 12.OBJ is replaced.
+    await setSource(page, "  OUT 99\n  HLT\n");
+    await page.$eval("#status", (status) => { status.textContent = ""; });
+    await page.click("#assemble-save");
+    assert.equal(await answer(page, "#ask-no"), "Replace the stored 12.OBJ with this program?");
+    assert.equal(await waitForStatus(page, (s) => s !== ""),
+                 "Assembled: 2 boxes filled. Not saved: 12.OBJ is as it was.");
+    await page.focus("#screen");
+    await page.keyboard.type("l12\r");
+    await waitForScreen(page, (s) => boxText(s, 4) === "1101");
 
     // The source is kept as typed: a reload brings it back.
     await setSource(page, kCountdown + "; more\n");
