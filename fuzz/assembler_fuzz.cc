@@ -64,14 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Assembly assembly = veldan::Assemble(source);
   int lines = 1;
   for (char c : source) lines += c == '\n';
-  veldan::SourcePlace last{1, 1};
+  int last_line = 1;
+  int last_column = 1;
   for (const veldan::SourceError& error : assembly.errors) {
-    FUZZ_CHECK(error.place.line >= 1 && error.place.line <= lines);
-    FUZZ_CHECK(error.place.column >= 1 && static_cast<std::size_t>(error.place.column) <= size);
-    FUZZ_CHECK(error.place.line > last.line ||
-               (error.place.line == last.line && error.place.column >= last.column));
+    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
+    FUZZ_CHECK(error.column >= 1 && static_cast<std::size_t>(error.column) <= size);
+    FUZZ_CHECK(error.line > last_line || (error.line == last_line && error.column >= last_column));
     FUZZ_CHECK(!error.message.empty());
-    last = error.place;
+    last_line = error.line;
+    last_column = error.column;
   }
   if (assembly.errors.empty()) {
     for (Word word : assembly.words) FUZZ_CHECK(veldan::InRing(word));

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "support/differential.h"
 #include "fuzz_check.h"
+#include "support/differential.h"
 
 namespace {
 

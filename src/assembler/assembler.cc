@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "machine/instruction_set.h"
 #include "machine/machine.h"
 
@@ -23,10 +24,17 @@ constexpr std::size_t kShownLimit = 32;
 // every range an operand may have.
 constexpr int kBigNumber = 100000;
 
-// A UTF-8 byte order mark, which some editors put at the start of a text file.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A place in a source text: the line, and the column of a byte within its line, both
+// counted from 1. A tab is one column, like any other byte.
+struct SourcePlace {
+  int line = 0;
+  int column = 0;
+};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+Diagnostic DiagnosticAt(SourcePlace place, std::string message) {
+  return {place.line, place.column, std::move(message)};
+}
+
 // Bytes that some editors leave inside a line: each is an error, and apart from that
 // separates the parts of the line as a blank would.
 bool IsStrayBreak(char c) { return c == '\r' || c == '\v' || c == '\f'; }
@@ -39,45 +47,11 @@ bool IsName(std::string_view text) {
   return !text.empty() && IsNameStart(text[0]) && std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
 // Source text as a message shows it (ShownText), no more than kShownLimit bytes.
 std::string Shown(std::string_view text) { return ShownText(text, kShownLimit); }
 
-// Built piece by piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
-std::string Quote(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += Shown(text);
-  quoted += '\'';
-  return quoted;
-}
-
-// The directives: statements of the assembler that are no instruction of the machine.
-constexpr std::string_view kData = "DAT";
-constexpr std::string_view kOrigin = "ORG";
-
-bool IsMnemonic(std::string_view text) {
-  if (SameIgnoringCase(text, kData) || SameIgnoringCase(text, kOrigin)) return true;
-  return std::any_of(kInstructions.begin(), kInstructions.end(),
-                     [&](const Instruction& i) { return SameIgnoringCase(i.mnemonic, text); });
-}
-
-// The instruction of a known mnemonic with or without "#": nullptr when there is none
-// of that form.
-const Instruction* FindForm(std::string_view mnemonic, bool hash) {
-  for (const Instruction& instruction : kInstructions) {
-    if (SameIgnoringCase(instruction.mnemonic, mnemonic) &&
-        (instruction.operand == OperandKind::kValue) == hash) {
-      return &instruction;
-    }
-  }
-  return nullptr;
-}
+// Source text in quotes, as a message shows it.
+std::string Quote(std::string_view text) { return Quoted(text, kShownLimit); }
 
 // A piece of a line: a word (a run of bytes up to a blank, ":", "#" or ";"), or a ":" or
 // "#" on its own.
@@ -202,8 +176,7 @@ class Assembler {
     }
     std::stable_sort(errors_.begin(), errors_.end(),
                      [](const SourceError& a, const SourceError& b) {
-                       return a.place.line != b.place.line ? a.place.line < b.place.line
-                                                           : a.place.column < b.place.column;
+                       return a.line != b.line ? a.line < b.line : a.column < b.column;
                      });
     assembly.errors = std::move(errors_);
     return assembly;
@@ -211,10 +184,11 @@ class Assembler {
 
  private:
   void Error(SourcePlace place, std::string message) {
-    errors_.push_back({place, std::move(message), std::nullopt, ""});
+    errors_.push_back({DiagnosticAt(place, std::move(message)), std::nullopt});
   }
   void Error(SourcePlace place, std::string message, SourcePlace note_place, std::string note) {
-    errors_.push_back({place, std::move(message), note_place, std::move(note)});
+    errors_.push_back(
+        {DiagnosticAt(place, std::move(message)), DiagnosticAt(note_place, std::move(note))});
   }
 
   void DefineLabel(std::string_view name, SourcePlace place) {
@@ -253,7 +227,7 @@ class Assembler {
                 Quote(extra->text));
     };
 
-    if (SameIgnoringCase(mnemonic.text, kOrigin)) {
+    if (SameIgnoringCase(mnemonic.text, kOriginMnemonic)) {
       if (hash != nullptr) Error({line, hash->column}, "ORG takes no '#'");
       report_extra();
       if (bare_value_) NoValueAfterHash();
@@ -276,7 +250,7 @@ class Assembler {
 
     Statement s;
     s.place = place;
-    if (SameIgnoringCase(mnemonic.text, kData)) {
+    if (SameIgnoringCase(mnemonic.text, kDataMnemonic)) {
       if (operand != nullptr) s.operand = ReadOperand(*operand, line);
       if (hash != nullptr) Error({line, hash->column}, "DAT takes no '#'");
       if (operand == nullptr) Error(place, "DAT needs a value");
@@ -286,9 +260,9 @@ class Assembler {
       return;
     }
 
-    const Instruction* instruction = FindForm(mnemonic.text, hash != nullptr);
+    const Instruction* instruction = FindMnemonic(mnemonic.text, hash != nullptr);
     if (instruction == nullptr) {  // "#" after an instruction that has no "#" form
-      instruction = FindForm(mnemonic.text, false);
+      instruction = FindMnemonic(mnemonic.text, false);
       Error({line, hash->column}, instruction->operand == OperandKind::kBox
                                       ? std::string(instruction->mnemonic) + " takes a box, not '#'"
                                       : std::string(instruction->mnemonic) + " takes no operand");
@@ -307,8 +281,9 @@ class Assembler {
         break;
       case OperandKind::kBox:
         if (operand == nullptr) {
-          Error(place, FindForm(name, true) != nullptr ? name + " needs a box, or '#' and a value"
-                                                       : name + " needs a box");
+          Error(place, FindMnemonic(name, true) != nullptr
+                           ? name + " needs a box, or '#' and a value"
+                           : name + " needs a box");
         }
         s.use = Use::kBox;
         break;
@@ -440,15 +415,12 @@ Assembly Assemble(std::string_view source) {
   std::size_t skip = source.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   // A file whose first line ends in CR alone has CR line ends throughout: it is one long
   // line here, and only this error is told.
-  const std::size_t first_cr = source.find('\r');
-  if (first_cr != std::string_view::npos && first_cr + 1 < source.size() &&
-      source[first_cr + 1] != '\n' && first_cr < source.find('\n')) {
+  if (const std::size_t cr = LoneCrLineEnd(source); cr != std::string_view::npos) {
     Assembly refused;
-    refused.errors.push_back({{1, static_cast<int>(first_cr) + 1},
-                              "the lines end in CR alone; save the source with LF or CR LF "
-                              "line ends",
-                              std::nullopt,
-                              ""});
+    refused.errors.push_back(
+        {DiagnosticAt({1, static_cast<int>(cr) + 1},
+                      "the lines end in CR alone; save the source with LF or CR LF line ends"),
+         std::nullopt});
     return refused;
   }
   int line = 0;
@@ -467,12 +439,8 @@ Assembly Assemble(std::string_view source) {
 }
 
 std::string SourceErrorText(std::string_view file, const SourceError& error) {
-  auto where = [&](SourcePlace place) {
-    return std::string(file) + ":" + std::to_string(place.line) + ":" +
-           std::to_string(place.column);
-  };
-  std::string text = where(error.place) + ": error: " + error.message + "\n";
-  if (error.note_place) text += where(*error.note_place) + ": note: " + error.note + "\n";
+  std::string text = DiagnosticText(file, "error", error) + "\n";
+  if (error.note) text += DiagnosticText(file, "note", *error.note) + "\n";
   return text;
 }
 

@@ -15,26 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostic.h"
 #include "files/program_format.h"
 
 namespace veldan {
 
-// A place in a source text: the line, and the column of a byte within its line, both
-// counted from 1. A tab is one column, like any other byte.
-struct SourcePlace {
-  int line = 0;
-  int column = 0;
-
-  friend bool operator==(const SourcePlace&, const SourcePlace&) = default;
-};
-
-// What is wrong at a place of the source, with a note that points at a second place
-// where one helps ("first defined here").
-struct SourceError {
-  SourcePlace place;
-  std::string message;
-  std::optional<SourcePlace> note_place;
-  std::string note;
+// What is wrong at a place of the source (its line and column, both from 1), with a note
+// that points at a second place where one helps ("'x' was first defined here").
+struct SourceError : Diagnostic {
+  std::optional<Diagnostic> note;
 };
 
 struct Assembly {

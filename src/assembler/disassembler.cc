@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "machine/instruction_set.h"
 #include "machine/machine.h"
 
@@ -109,8 +110,7 @@ Disassembly Disassemble(const ProgramWords& words) {
   for (int k = 0; k < kBoxCount; ++k) {
     const Word word = words[static_cast<std::size_t>(k)];
     if (!InRing(word)) {
-      result.errors.push_back("box " + std::to_string(k) + " holds " + std::to_string(word) +
-                              ", outside -999..9999");
+      result.errors.push_back({0, 0, Join("box ", k, " holds ", word, ", outside -999..9999")});
     }
   }
   if (!result.errors.empty()) return result;

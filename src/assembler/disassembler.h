@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostic.h"
 #include "base/types.h"
 #include "files/program_format.h"
 
@@ -21,8 +22,9 @@ namespace veldan {
 inline constexpr int kListedZeroRun = 10;
 
 struct Disassembly {
-  std::string listing;              // "" when there are errors
-  std::vector<std::string> errors;  // "box 17 holds 10000, outside -999..9999", box by box
+  std::string listing;             // "" when there are errors
+  std::vector<Diagnostic> errors;  // "box 17 holds 10000, outside -999..9999", box by box,
+                                   // each of the whole program (line and column 0)
 };
 
 // Each box's statement as a listing writes it, zeros and all: "INP 10", "LDA #" and,

@@ -6,6 +6,7 @@
 #include "assembler/assembler.h"
 #include "assembler/disassembler.h"
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "cli/option_parser.h"
 #include "files/program_disk.h"
@@ -98,20 +99,11 @@ int Failed(std::ostream& err, std::string_view message) {
   return kToolFailed;
 }
 
-// A file's name in quotes, shown as text from outside is (ShownText). Built piece by
-// piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
-std::string Quoted(std::string_view path) {
-  std::string quoted(1, '\'');
-  quoted += ShownText(path);
-  quoted += '\'';
-  return quoted;
-}
-
 // "cannot read 'PATH': MESSAGE" for a file that could not be read, and a hint on a line
 // of its own when the cause is plain.
-int CannotRead(std::ostream& err, std::string_view path, FileError error, std::uint64_t size,
+int CannotRead(std::ostream& err, std::string_view path, std::string_view why,
                std::string_view hint = "") {
-  Failed(err, "cannot read " + Quoted(path) + ": " + ReadErrorMessage(error, size));
+  Failed(err, Join("cannot read ", Quoted(path), ": ", why));
   if (!hint.empty()) err << kTool << ": hint: " << hint << '\n';
   return kToolFailed;
 }
@@ -131,14 +123,14 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
   std::string text;
   std::uint64_t size = 0;
   if (const FileError error = ReadFile(source, text, &size); error != FileError::kNone) {
-    return CannotRead(err, source, error, size);
+    return CannotRead(err, source, ReadErrorMessage(error, size));
   }
   const Assembly assembly = Assemble(text);
   if (!assembly.errors.empty()) {
     const std::string shown = ShownText(source);
     for (const SourceError& error : assembly.errors) err << SourceErrorText(shown, error);
-    const std::size_t n = assembly.errors.size();
-    err << kTool << ": " << n << (n == 1 ? " error" : " errors") << ", no program file written\n";
+    err << kTool << ": " << Counted(assembly.errors.size(), "error", "errors")
+        << ", no program file written\n";
     return kToolFailed;
   }
   if (const FileError error = WriteProgramFile(program, assembly.words);
@@ -151,19 +143,15 @@ int AssembleFile(std::string_view source, std::string_view program, std::ostream
 }
 
 int DisassembleFile(std::string_view path, std::ostream& out, std::ostream& err) {
-  std::string bytes;
   ProgramWords words{};
-  std::uint64_t size = 0;
-  FileError error = ReadFile(path, bytes, &size);
-  if (error == FileError::kNone) error = ReadProgramBytes(bytes, words);
-  if (error != FileError::kNone) {
-    return CannotRead(err, path, error, size,
-                      error == FileError::kPastEnd ? PastEndHint(bytes) : "");
+  if (ProgramFileFailure failure; ReadProgramFile(path, words, &failure) != FileError::kNone) {
+    return CannotRead(err, path, failure.message, failure.hint);
   }
   const Disassembly disassembly = Disassemble(words);
   if (!disassembly.errors.empty()) {
-    for (const std::string& message : disassembly.errors)
-      err << ShownText(path) << ": error: " << message << '\n';
+    for (const Diagnostic& error : disassembly.errors) {
+      err << DiagnosticText(ShownText(path), "error", error) << '\n';
+    }
     return kToolFailed;
   }
   out << disassembly.listing;

@@ -1,6 +1,6 @@
 // Small rules of text that every part shares: blanks, the letter case of commands and
-// mnemonics, the UTF-8 byte order mark, text from outside quoted in a message, and
-// messages built from pieces.
+// mnemonics, the UTF-8 byte order mark and lines ended by CR alone (in files that other
+// editors wrote), text from outside quoted in a message, and messages built from pieces.
 #pragma once
 
 #include <concepts>
@@ -36,6 +36,16 @@ constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The UTF-8 byte order mark, which some editors put at the start of a text file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Where the first line of `text` ends in a CR alone, as in a file whose lines all end so:
+// the place of that CR, or npos when the first line ends in LF or CR LF, or the text ends
+// first (a CR that ends the text included).
+constexpr std::size_t LoneCrLineEnd(std::string_view text) {
+  const std::size_t cr = text.find('\r');
+  const bool lone = cr != std::string_view::npos && cr + 1 < text.size() && text[cr + 1] != '\n' &&
+                    cr < text.find('\n');
+  return lone ? cr : std::string_view::npos;
+}
 
 // `text` between single quotes as a message shows text from outside (ShownText): at most
 // the first `limit` bytes of it, "..." after a cut. Quoted("a\x1b") == "'a\x1B'".

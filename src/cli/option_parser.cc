@@ -2,23 +2,13 @@
 
 #include <utility>
 
+#include "base/text.h"
+
 namespace veldan {
 
 namespace {
 
-// Built piece by piece: g++ 12 at -O3 warns falsely of an overlap in "'" + string.
-std::string Unknown(std::string_view written) {
-  std::string message = "unknown option '";
-  message += written;
-  message += '\'';
-  return message;
-}
-
-std::string Said(std::string_view written, std::string_view what) {
-  std::string message(written);
-  message += what;
-  return message;
-}
+std::string Unknown(std::string_view written) { return Join("unknown option ", Quoted(written)); }
 
 // One argument after another, and the rule for an option that was found.
 class Parser {
@@ -55,7 +45,7 @@ class Parser {
     }
     if (spec == nullptr) return Fail(Unknown(written));
     if (equals == std::string_view::npos) return Take(*spec, written, std::nullopt);
-    if (spec->value.empty()) return Fail(Said(written, " takes no value"));
+    if (spec->value.empty()) return Fail(Join(written, " takes no value"));
     return Take(*spec, written, argument.substr(equals + 1));
   }
 
@@ -81,9 +71,9 @@ class Parser {
   // an option that takes a value and came without one takes the next argument.
   bool Take(const OptionSpec& spec, std::string_view written,
             std::optional<std::string_view> value) {
-    if (line_.Has(spec.name)) return Fail(Said(written, " is given twice"));
+    if (line_.Has(spec.name)) return Fail(Join(written, " is given twice"));
     if (!spec.value.empty() && !value.has_value()) {
-      if (next_ == argc_) return Fail(Said(written, Said(" needs ", spec.value)));
+      if (next_ == argc_) return Fail(Join(written, " needs ", spec.value));
       value = argv_[next_++];
     }
     line_.options.push_back({&spec, std::string(value.value_or(""))});

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/program_end.h"
+#include "base/text.h"
 #include "command/file_commands.h"
 #include "command/history.h"
 #include "command/machine_view.h"
@@ -12,12 +13,6 @@
 namespace veldan {
 
 namespace {
-
-// The first character of a key, with a to z made capitals.
-char CommandCharacter(const Key& key) {
-  char c = key[0];
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void Zap(Simulator& sim) {
   for (int n = 0; n < kBoxCount; ++n) StoreBox(sim, n, 0);
@@ -85,7 +80,8 @@ void DispatchKey(Simulator& sim) {
     ServeHost(sim);
     return;
   }
-  char c = CommandCharacter(key);
+  // Commands ignore case: the first character of the key, a to z made capitals.
+  const char c = AsciiUpper(key[0]);
 
   if (c == kEnterCode) {
     MoveCursor(sim, kScanRight);

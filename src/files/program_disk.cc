@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/text.h"
+
 namespace veldan {
 
 namespace {
@@ -47,9 +49,9 @@ class TemporaryFile {
   // Tries a few names beside `target`, in `directory` ("" for the current one); fd() < 0
   // (errno set) when none could be created.
   TemporaryFile(const fs::path& directory, const fs::path& target) {
-    const std::string stem = "." + target.string() + "." + std::to_string(::getpid()) + ".";
+    const std::string stem = Join('.', target.string(), '.', ::getpid(), '.');
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = directory / (stem + std::to_string(attempt) + ".tmp");
+      path_ = directory / Join(stem, attempt, ".tmp");
       fd_ = OpenRetrying(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                          0666);
       if (fd_ >= 0 || errno != EEXIST) break;
@@ -189,11 +191,16 @@ FileError ReplaceFile(const fs::path& given, std::string_view bytes) {
   return FileError::kNone;
 }
 
-FileError ReadProgramFile(const fs::path& path, ProgramWords& words) {
+FileError ReadProgramFile(const fs::path& path, ProgramWords& words, ProgramFileFailure* failure) {
   std::string bytes;
-  const FileError read = ReadFile(path, bytes);
-  if (read != FileError::kNone) return read;
-  return ReadProgramBytes(bytes, words);
+  std::uint64_t size = 0;
+  FileError error = ReadFile(path, bytes, &size);
+  if (error == FileError::kNone) error = ReadProgramBytes(bytes, words);
+  if (error != FileError::kNone && failure != nullptr) {
+    failure->message = ReadErrorMessage(error, size);
+    failure->hint = error == FileError::kPastEnd ? PastEndHint(bytes) : "";
+  }
+  return error;
 }
 
 FileError WriteProgramFile(const fs::path& path, const ProgramWords& words) {

@@ -55,11 +55,20 @@ FileError ReadFile(const std::filesystem::path& path, std::string& bytes,
 // and whatever stood under the name is as it was.
 FileError ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Reads the program file at `path` (ReadFile, then ReadProgram) into `words`.
-// On success returns kNone. On failure `words` is untouched, and returns what ReadFile
-// returns, kNoProgram for a file of 0 or 1 byte, or what ReadProgram returns (kPastEnd,
-// kOverflow).
-FileError ReadProgramFile(const std::filesystem::path& path, ProgramWords& words);
+// Why a program file could not be read, as the tools tell it: the message
+// (ReadErrorMessage) and, for a file that ends early, a hint at a plain cause
+// (PastEndHint), or "".
+struct ProgramFileFailure {
+  std::string message;
+  std::string_view hint;
+};
+
+// Reads the program file at `path` (ReadFile, then ReadProgramBytes) into `words`.
+// On success returns kNone. On failure `words` is untouched, `failure` (when given) says
+// why, and returns what ReadFile returns, kNoProgram for a file of 0 or 1 byte, or what
+// ReadProgram returns (kPastEnd, kOverflow).
+FileError ReadProgramFile(const std::filesystem::path& path, ProgramWords& words,
+                          ProgramFileFailure* failure = nullptr);
 
 // Writes the program file of `words` (ProgramText) at `path`, as ReplaceFile does.
 FileError WriteProgramFile(const std::filesystem::path& path, const ProgramWords& words);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "files/file_number.h"
 #include "machine/instruction_set.h"
 
@@ -46,22 +47,11 @@ namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Whether `word` is a mnemonic of the assembler, in either case.
-bool IsMnemonic(std::string_view word) {
-  auto same = [&](std::string_view mnemonic) {
-    return std::equal(word.begin(), word.end(), mnemonic.begin(), mnemonic.end(),
-                      [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; });
-  };
-  if (same("DAT") || same("ORG")) return true;
-  return std::any_of(kInstructions.begin(), kInstructions.end(),
-                     [&](const Instruction& i) { return same(i.mnemonic); });
-}
-
 // Whether a line reads as a statement of a source: a ";" comment, or, after any labels,
 // a mnemonic alone or followed by a blank, "#" or ";".
 bool IsSourceLine(std::string_view line) {
   auto skip_blanks = [&] {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
   };
   skip_blanks();
   if (line.starts_with(';')) return true;
@@ -79,9 +69,8 @@ bool IsSourceLine(std::string_view line) {
       skip_blanks();
       continue;
     }
-    return IsMnemonic(word) && (line.empty() || line.front() == ' ' || line.front() == '\t' ||
-                                line.front() == '#' || line.front() == ';' ||
-                                line.front() == '\r');
+    return IsMnemonic(word) && (line.empty() || IsBlank(line.front()) || line.front() == '#' ||
+                                line.front() == ';' || line.front() == '\r');
   }
 }
 

@@ -1,5 +1,6 @@
-// The instruction set of the machine: the opcodes that decoding gives, and each
-// instruction's word and mnemonic as the help text lists them.
+// The instruction set of the machine: the opcodes that decoding gives, each instruction's
+// word and mnemonic as the help text lists them, and the mnemonics of the source language
+// that the assembler reads and listings write, in one lookup.
 //
 //   word      instruction         word    instruction
 //   0         HLT (stops)         1AA     INP  box AA from the keyboard
@@ -13,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "base/text.h"
 
 namespace veldan {
 
@@ -81,6 +84,30 @@ constexpr const Instruction* FindInstruction(int opcode) {
     if (instruction.opcode == opcode) return &instruction;
   }
   return nullptr;
+}
+
+// The mnemonics of the source language that are no instruction of the machine: a data
+// word, and the box where the statements that follow go.
+inline constexpr std::string_view kDataMnemonic = "DAT";
+inline constexpr std::string_view kOriginMnemonic = "ORG";
+
+// The instruction of `mnemonic`, in either case, in its "#" form when `hash` and in its
+// other form otherwise; nullptr when there is none of that form.
+constexpr const Instruction* FindMnemonic(std::string_view mnemonic, bool hash) {
+  for (const Instruction& instruction : kInstructions) {
+    if (SameIgnoringCase(instruction.mnemonic, mnemonic) &&
+        (instruction.operand == OperandKind::kValue) == hash) {
+      return &instruction;
+    }
+  }
+  return nullptr;
+}
+
+// Whether `text` is a mnemonic of the source language, in either case: an instruction's,
+// DAT or ORG.
+constexpr bool IsMnemonic(std::string_view text) {
+  return FindMnemonic(text, false) != nullptr || FindMnemonic(text, true) != nullptr ||
+         SameIgnoringCase(text, kDataMnemonic) || SameIgnoringCase(text, kOriginMnemonic);
 }
 
 }  // namespace veldan

@@ -12,14 +12,6 @@ namespace veldan {
 
 namespace {
 
-// Whether the first line of `text` ends in a CR alone: a CR before the first LF, other
-// than a CR that ends the file.
-bool EndsLinesInCr(std::string_view text) {
-  const std::size_t cr = text.find('\r');
-  return cr != std::string_view::npos && cr + 1 < text.size() && text[cr + 1] != '\n' &&
-         cr < text.find('\n');
-}
-
 // The words of the arguments, apart by blanks, tabs or commas.
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
@@ -81,7 +73,7 @@ std::vector<Diagnostic> ParseCaseFile(std::string_view text, std::vector<Grading
   std::vector<Diagnostic> errors;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   if (LooksLikeUtf16(text)) return {{0, 0, "UTF-16 text; save the case file as UTF-8"}};
-  if (EndsLinesInCr(text)) {
+  if (LoneCrLineEnd(text) != std::string_view::npos) {
     return {{0, 0, "the lines end in CR alone; save the case file with LF or CR LF line ends"}};
   }
 

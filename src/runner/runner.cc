@@ -84,14 +84,9 @@ int Run(const RunnerOptions& options, std::FILE* in, std::FILE* out, std::FILE* 
                       " is the program file that runs: the dump would replace it; name another"));
     return kUsageOrFileStatus;
   }
-  std::string bytes;
   ProgramWords program{};
-  std::uint64_t size = 0;
-  FileError error = ReadFile(path, bytes, &size);
-  if (error == FileError::kNone) error = ReadProgramBytes(bytes, program);
-  if (error != FileError::kNone) {
-    FileMessage(err, path, ReadErrorMessage(error, size),
-                error == FileError::kPastEnd ? PastEndHint(bytes) : "");
+  if (ProgramFileFailure failure; ReadProgramFile(path, program, &failure) != FileError::kNone) {
+    FileMessage(err, path, failure.message, failure.hint);
     return kUsageOrFileStatus;
   }
 

@@ -42,11 +42,11 @@ struct CursesTerminal::Handles {
   sigset_t old_mask;
 };
 
-std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string* error) {
+std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   auto handles = std::make_unique<Handles>();
   handles->tty = std::fopen("/dev/tty", "r+");
   if (handles->tty == nullptr) {
-    *error = "no terminal to run on (/dev/tty cannot be opened)";
+    error = "no terminal to run on (/dev/tty cannot be opened)";
     return nullptr;
   }
   sigset_t handled = HandledSignals();
@@ -63,7 +63,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string* error) {
     if (handles->signals >= 0) close(handles->signals);
     sigprocmask(SIG_SETMASK, &handles->old_mask, nullptr);
     std::fclose(handles->tty);
-    *error = "the terminal type is unknown or unusable (check TERM)";
+    error = "the terminal type is unknown or unusable (check TERM)";
     return nullptr;
   }
   set_term(handles->screen);

@@ -18,8 +18,8 @@ namespace veldan {
 class CursesTerminal final : public Presenter, public KeySource {
  public:
   // Takes over the controlling terminal (/dev/tty), whatever the standard streams are.
-  // On failure returns nullptr and says why in *error.
-  static std::unique_ptr<CursesTerminal> Open(std::string* error);
+  // On failure returns nullptr with `error` set to one line that says why.
+  static std::unique_ptr<CursesTerminal> Open(std::string& error);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;

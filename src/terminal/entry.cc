@@ -18,7 +18,7 @@ namespace {
 
 int RunOnTerminal() {
   std::string error;
-  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open(&error);
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open(error);
   if (terminal == nullptr) {
     std::cerr << "veldan: " << error << '\n';
     return 1;

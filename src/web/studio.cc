@@ -5,6 +5,7 @@
 #include "assembler/assembler.h"
 #include "assembler/disassembler.h"
 #include "base/shown_text.h"
+#include "base/text.h"
 #include "files/program_disk.h"
 #include "runner/program_run.h"
 
@@ -14,11 +15,12 @@ namespace {
 
 std::string Number(long long n) { return std::to_string(n); }
 
-// {"line": L, "column": C, "text": "L:C: TEXT"}
-std::string PlacedMessage(SourcePlace place, std::string_view text) {
-  const std::string where = Number(place.line) + ":" + Number(place.column) + ": ";
-  return "{\"line\": " + Number(place.line) + ", \"column\": " + Number(place.column) +
-         ", \"text\": " + JsonString(where + std::string(text)) + "}";
+// {"line": L, "column": C, "text": "L:C: KIND: MESSAGE"}, without "KIND: " when `kind` is "".
+std::string PlacedMessage(const Diagnostic& diagnostic, std::string_view kind) {
+  const std::string where = Number(diagnostic.line) + ":" + Number(diagnostic.column) + ": ";
+  const std::string text = kind.empty() ? diagnostic.message : Join(kind, ": ", diagnostic.message);
+  return "{\"line\": " + Number(diagnostic.line) + ", \"column\": " + Number(diagnostic.column) +
+         ", \"text\": " + JsonString(where + text) + "}";
 }
 
 template <class Numbers>
@@ -46,8 +48,8 @@ std::string AssemblyJson(std::string_view source) {
   for (const SourceError& error : assembly.errors) {
     if (!first) json += ", ";
     first = false;
-    json += PlacedMessage(error.place, error.message);
-    if (error.note_place) json += ", " + PlacedMessage(*error.note_place, "note: " + error.note);
+    json += PlacedMessage(error, "");
+    if (error.note) json += ", " + PlacedMessage(*error.note, "note");
   }
   return json + "]}";
 }
@@ -60,7 +62,7 @@ std::string ListingJson(const ProgramWords& words) {
   std::string json = "{\"messages\": [";
   for (std::size_t k = 0; k < disassembly.errors.size(); ++k) {
     if (k > 0) json += ", ";
-    json += "{\"text\": " + JsonString(disassembly.errors[k]) + "}";
+    json += "{\"text\": " + JsonString(disassembly.errors[k].message) + "}";
   }
   return json + "]}";
 }

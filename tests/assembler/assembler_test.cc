@@ -277,10 +277,11 @@ TEST(Assembler, ErrorsComeInSourceOrderWhicheverPassFindsThem) {
   // Undefined labels are found only after the last line, the rest at once.
   const Assembly a = Assemble("JMP later\nFOO\nJMP never\nHLT 5\n");
   ASSERT_EQ(a.errors.size(), 4u);
-  EXPECT_EQ(a.errors[0].place, (SourcePlace{1, 5}));
-  EXPECT_EQ(a.errors[1].place, (SourcePlace{2, 1}));
-  EXPECT_EQ(a.errors[2].place, (SourcePlace{3, 5}));
-  EXPECT_EQ(a.errors[3].place, (SourcePlace{4, 5}));
+  const auto place = [](const SourceError& error) { return std::pair(error.line, error.column); };
+  EXPECT_EQ(place(a.errors[0]), std::pair(1, 5));
+  EXPECT_EQ(place(a.errors[1]), std::pair(2, 1));
+  EXPECT_EQ(place(a.errors[2]), std::pair(3, 5));
+  EXPECT_EQ(place(a.errors[3]), std::pair(4, 5));
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ TEST(Disassembler, RefusesValuesNoStatementCanWrite) {
   words[99] = -32768;
   const Disassembly d = Disassemble(words);
   EXPECT_EQ(d.listing, "");
-  EXPECT_EQ(d.errors, (std::vector<std::string>{"box 5 holds 10000, outside -999..9999",
-                                                "box 17 holds -1000, outside -999..9999",
-                                                "box 99 holds -32768, outside -999..9999"}));
+  EXPECT_EQ(d.errors, (std::vector<Diagnostic>{{0, 0, "box 5 holds 10000, outside -999..9999"},
+                                               {0, 0, "box 17 holds -1000, outside -999..9999"},
+                                               {0, 0, "box 99 holds -32768, outside -999..9999"}}));
 }
 
 // Asserts that the listing of `words` assembles back to them.

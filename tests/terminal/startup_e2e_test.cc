@@ -10,42 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "command/help.h"
 #include "e2e_support.h"
 #include "support/terminal_harness.h"
 
 namespace veldan::e2e {
 namespace {
 
-// The help text as it must appear, line for line.
-constexpr std::array<const char*, 23> kHelp = {
-    "              VELDAN V2.3 by Marrowby.",
-    "       VELDAN has 100 memory boxes labelled 00 to 99.",
-    " It also has a program counter (PC), an accumulator (AC) and",
-    "                    a Stack Pointer (SP).",
-    "VELDAN has 18 instructions (Assembler equivalents in brackets):",
-    "   0 halt (HLT).",
-    "   2 return from subroutine (RTS).",
-    "   3 load the accumulator with the number in the next box (LDA #).",
-    "   5 add the number in the next box to the accumulator (ADD #).",
-    "   6 subtract the number in the next box from the accumulator (SUB #).",
-    " 1AA input a number from the keyboard into box AA (INP).",
-    " 2AA output the number in box AA to the screen (OUT).",
-    " 3AA copy the number in box AA into the accumulator (LDA).",
-    " 4AA copy the number in the accumulator into box AA (STA).",
-    " 5AA add the number in box AA to the accumulator (ADD).",
-    " 6AA subtract the number in box AA from the accumulator (SUB).",
-    " 7AA jump to box AA (JMP).",
-    " 8AA jump to the subroutine starting at box AA (JSR).",
-    " 9AA branch to box AA if the accumulator is negative (BMI).",
-    "10AA branch to box AA if the accumulator is equal to zero (BEQ).",
-    "11AA branch to box AA if the accumulator is positive (BPL).",
-    "12AA add one to box AA (INC).",
-    "13AA subtract one from box AA (DEC).",
-};
-
+// The help text, a line feed after each line (tests/command/help_test.cc checks its words).
 std::string HelpFileText() {
   std::string text;
-  for (const char* line : kHelp) text += std::string(line) + "\n";
+  for (std::string_view line : HelpText) {
+    text += line;
+    text += '\n';
+  }
   return text;
 }
 
@@ -94,7 +72,7 @@ TEST(HelpMode, ClearsTheTerminalAndLeavesTheTextStandingAfterTheEnd) {
   ASSERT_EQ(h.transcript().substr(0, 80), std::string(80, 'X')) << "the terminal was not primed";
 
   for (int row = 1; row <= 23; ++row) {
-    EXPECT_EQ(h.Row(row), Pad(kHelp[row - 1])) << "row " << row;
+    EXPECT_EQ(h.Row(row), Pad(HelpText[row - 1])) << "row " << row;
     EXPECT_EQ(h.ReverseMap(row), kBlankRow) << "row " << row;
   }
   EXPECT_EQ(h.Row(24), kBlankRow);
@@ -140,8 +118,8 @@ TEST(CommandLine, OnlyALoneQuestionMarkGivesHelp) {
     h.Start(Veldan(c.args));
     if (c.help) {
       EXPECT_EQ(h.WaitForExit(), 0);
-      EXPECT_EQ(h.Row(1), Pad(kHelp[0]));
-      EXPECT_EQ(h.Row(23), Pad(kHelp[22]));
+      EXPECT_EQ(h.Row(1), Pad(HelpText[0]));
+      EXPECT_EQ(h.Row(23), Pad(HelpText[22]));
     } else {
       ASSERT_TRUE(WaitForStartScreen(h));
       h.Send("e");

@@ -9,8 +9,8 @@
 # starts from an empty directory build-matrix/NAME/, whose build.log stays for reading.
 # It takes about 40 minutes on two busy cores, so it is not part of the test command.
 #
-#   ci/build-matrix.sh              every build
-#   ci/build-matrix.sh PATTERN...   only the builds whose name contains one of the patterns,
+#   .ci/build-matrix.sh              every build
+#   .ci/build-matrix.sh PATTERN...   only the builds whose name contains one of the patterns,
 #                                   e.g. clang  or  release  or  gcc-debian
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,7 +56,7 @@ build() {
 }
 
 if ! command -v dpkg-buildflags >/dev/null; then
-  echo "ci/build-matrix.sh needs dpkg-buildflags: sudo apt-get install dpkg-dev" >&2
+  echo ".ci/build-matrix.sh needs dpkg-buildflags: sudo apt-get install dpkg-dev" >&2
   exit 2
 fi
 # The flags of a Debian package build with every hardening feature; like debhelper, the
