@@ -156,6 +156,7 @@ std::vector<Diagnostic> ParseExercise(std::string_view text, Exercise& exercise)
           continue;
         }
         const int opening = line_number;
+        const std::size_t faults_before = errors.size();  // the block's own faults follow
         bool ended = false;
         std::vector<std::string_view> lines;
         while (!text.empty()) {
@@ -172,8 +173,9 @@ std::vector<Diagnostic> ParseExercise(std::string_view text, Exercise& exercise)
           lines.push_back(block_line);
         }
         if (!ended) {
-          errors.push_back(
-              {opening, 0, Join("no line '", mark, "' ends the ", directive, " begun here")});
+          // On the opening line, before the faults of the lines the block took.
+          errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(faults_before),
+                        {opening, 0, Join("no line '", mark, "' ends the ", directive, " begun here")});
           continue;
         }
         for (std::size_t k = 0; k < lines.size(); ++k) {

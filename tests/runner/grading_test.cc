@@ -184,6 +184,10 @@ TEST(Exercises, FaultsOfTheExercisesPartsHaveTheirLines) {
       {"text <<\ncase a\n", {"1: text <<: a word of letters, digits, _ or - follows <<"}},
       {"text <<E N D\ncase a\n", {"1: text <<: a word of letters, digits, _ or - follows <<"}},
       {"text <<END\ncase a\n", {"1: no line 'END' ends the text begun here"}},
+      // Faults in line order, the block's end missing and a fault of a line inside it.
+      {"text <<END\nx\ry\n",
+       {"1: no line 'END' ends the text begun here",
+        "2: a CR inside the line; lines end in LF or CR LF"}},
       {"source <<END\nINP 9\rOUT 9\nEND\ncase a\n",
        {"2: a CR inside the line; lines end in LF or CR LF"}},
       {"text <<END\nEND\ntext two\ncase a\n", {"3: a second text"}},
