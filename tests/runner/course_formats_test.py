@@ -10,6 +10,7 @@ import csv
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -122,6 +123,25 @@ class Course(unittest.TestCase):
         self.assertTrue(all(not row[0].startswith("=") for row in rows))
         self.assertTrue(any(row[0].startswith("'=") or "/=HYPERLINK" in row[0] for row in rows))
 
+    def test_json_totals_agree_with_the_text_reports_last_line(self):
+        folder = self.class_folder()
+        text = self.run_veldan("--check", self.cases, folder)
+        last = text.splitlines()[-1]
+        counts = re.fullmatch(r"(\d+) submissions: (\d+) passed every case, (\d+) failed some, "
+                              r"(\d+) not graded, (\d+) skipped", last)
+        self.assertTrue(counts, last)
+        submissions, whole, some, not_graded, skipped = map(int, counts.groups())
+        document = json.loads(self.run_veldan("--check", self.cases, "--json", folder))
+        statuses = [f["status"] for f in document["files"]]
+        self.assertEqual(document["not_graded"], not_graded)
+        self.assertEqual(document["skipped"], skipped)
+        self.assertEqual(statuses.count("not graded"), not_graded)
+        self.assertEqual(statuses.count("skipped"), skipped)
+        self.assertEqual(len(statuses) - skipped, submissions)
+        self.assertEqual(sum(f["failed"] == 0 for f in document["files"]
+                             if f["status"] == "graded"), whole)
+        self.assertGreater(skipped, 0)
+
     def tap(self):
         out = self.run_veldan("--check", self.cases, "--format", "tap", self.class_folder())
         return self.write("grades.tap", out), out
@@ -190,6 +210,27 @@ print "$_\n" for $parser->parse_errors;
         self.assertIn("expected 9, got 12", bob_cases[0].result[0].message)
         self.assertIn("hidden", [case.name for case in bob_cases][-1])
 
+    def test_junit_names_read_back_as_they_are_whatever_marks_they_hold(self):
+        # Quotes end an attribute, and "<" and "&" start markup, unless escaped: in a file's
+        # name, in a case's name that passed and in one that failed.
+        names = ['say "hi"', "it's", "a < b & c", "x > y", "&amp; as text"]
+        cases = "".join("case %s\ninput 0\noutput %d\n" % (name, k % 2)
+                        for k, name in enumerate(names))
+        self.write("odd.cases", cases)
+        submission = self.write('o"brien <&>\'s.OBJ', program_file(RIGHT))
+        out = self.run_veldan("--check", "odd.cases", "--format", "junit", submission)
+        path = self.write("odd.xml", out)
+        root = ElementTree.fromstring(out.encode())
+        suite = root.find("testsuite")
+        self.assertEqual(suite.get("name"), submission)
+        self.assertEqual([case.get("name") for case in suite.findall("testcase")], names)
+        self.assertEqual([case.get("classname") for case in suite.findall("testcase")],
+                         [submission] * len(names))
+        self.assertEqual(suite.get("failures"), "2")
+        read = list(junitparser.JUnitXml.fromfile(path))
+        self.assertEqual(read[0].name, submission)
+        self.assertEqual([case.name for case in read[0]], names)
+
     def platform(self, format_name, schema_name, *paths):
         with open(os.path.join(SOURCE, "tests/runner/schemas", schema_name)) as f:
             schema = json.load(f)
@@ -248,6 +289,16 @@ print "$_\n" for $parser->parse_errors;
             result = self.platform("prairielearn", schema, os.path.join(folder, broken))
             self.assertEqual(result["gradable"], False, broken)
             self.assertTrue(result["format_errors"], broken)
+        # A submission partly right scores the share of the points it earned.
+        self.write("half.cases", "case right\ninput 0\noutput 0\npoints 3\n"
+                                 "case wrong\ninput 5 0\noutput 6\npoints 1\n"
+                                 "case also wrong\ninput 0\noutput 1\npoints 2\n")
+        with open(os.path.join(SOURCE, "tests/runner/schemas", schema)) as f:
+            half = json.loads(self.run_veldan("--check", "half.cases", "--format", "prairielearn",
+                                              os.path.join(folder, "alice.OBJ")))
+            jsonschema.validate(half, json.load(f))
+        self.assertEqual(half["score"], 0.5)
+        self.assertEqual([t["points"] for t in half["tests"]], [3, 0, 0])
         self.write("empty/README.txt", "nothing handed in")
         empty = self.platform("prairielearn", schema, os.path.join(self.dir, "empty"))
         self.assertEqual(empty["gradable"], False)

@@ -87,6 +87,22 @@ TEST_F(CourseTest, AFolderOfSourcesAndProgramFilesAccountsForEveryEntry) {
   EXPECT_NE(run.out.find(l + "eve: SKIPPED a folder\n"), std::string::npos) << run.out;
 }
 
+TEST_F(CourseTest, AFolderWhoseOnlySubmissionIsALinkHasTheLinksLineAlone) {
+  const std::string cases = dir.Write("sum.cases", kSumCases3);
+  const std::string mine = WriteProgram("mine.OBJ", kSumBoxes);
+  fs::create_directory(dir.File("lab"));
+  dir.Write("lab/notes.txt", "mine is the link");
+  fs::create_symlink(mine, dir.File("lab/ann.OBJ"));
+  const ProcessResult run = RunVeldanRun({"--check", cases, dir.File("lab")});
+  EXPECT_EQ(run.status, 1);
+  const std::string l = dir.File("lab") + "/";
+  EXPECT_EQ(run.out, l + "ann.OBJ: not graded: a link: hand in the file itself\n" + l +
+                         "ann.OBJ: NOT GRADED 0 passed, 2 failed, 0 of 3 points\n" + l +
+                         "notes.txt: SKIPPED not a program file or source (*.OBJ, *.vas)\n"
+                         "1 submission: 0 passed every case, 0 failed some, 1 not graded, "
+                         "1 skipped\n");
+}
+
 TEST_F(CourseTest, ALinkNamedOnTheCommandLineIsNotGradedUnlessLinksAreFollowed) {
   const std::string cases = dir.Write("sum.cases", kSumCases3);
   const std::string mine = WriteProgram("mine.OBJ", kSumBoxes);
