@@ -1,5 +1,6 @@
 #include "runner/options.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -103,136 +104,152 @@ course-platforms.md there. See also man veldan-run.
 
 namespace {
 
-constexpr OptionSpec kRunnerOptions[] = {
-    {"input", '\0', "a list of numbers"},
-    {"max-steps", '\0', "a number"},
-    {"trace"},
-    {"dump", '\0', "a file name"},
-    {"check", '\0', "a case file"},
-    {"json"},
-    {"csv"},
-    {"format", '\0', "a format"},
-    {"verbose"},
-    {"case", '\0', "a case name"},
-    {"follow-links"},
-    {"for-students"},
-    {"jobs", '\0', "a number"},
-    {"help", 'h'},
-    {"version"},
+// Which command lines an option belongs to.
+enum class Use {
+  kAny,
+  kRunning,  // a plain run's: "--check takes no --input"
+  kGrading,  // --check's: "--json goes with --check"
 };
+
+// An option of veldan-run: what the parser reads, and what it sets. Every option is one
+// entry of kOptions.
+struct RunnerOption {
+  OptionSpec spec;
+  Use use;
+  // Sets what the option given with `value` ("" for an option that takes none) says; false
+  // when the value is no good, with `why` set to what follows the option's name in the
+  // message ("needs a file name").
+  bool (*take)(RunnerOptions& options, const std::string& value, std::string& why);
+};
+
+// An option whose value is a file name, which may not be "".
+template <std::string RunnerOptions::*kName>
+bool TakeFileName(RunnerOptions& options, const std::string& value, std::string& why) {
+  if (value.empty()) {
+    why = "needs a file name";
+    return false;
+  }
+  options.*kName = value;
+  return true;
+}
+
+constexpr RunnerOption kOptions[] = {
+    {{"input", '\0', "a list of numbers"}, Use::kRunning,
+     [](RunnerOptions& o, const std::string& value, std::string&) {
+       o.has_input = true;
+       o.input = value;
+       return true;
+     }},
+    {{"max-steps", '\0', "a number"}, Use::kAny,
+     [](RunnerOptions& o, const std::string& value, std::string& why) {
+       if (ParseStepLimit(value, o.max_steps)) return true;
+       why = "needs a whole number from 1, not '" + value + "'";
+       return false;
+     }},
+    {{"trace"}, Use::kAny,
+     [](RunnerOptions& o, const std::string&, std::string&) { return o.trace = true; }},
+    {{"dump", '\0', "a file name"}, Use::kRunning, TakeFileName<&RunnerOptions::dump>},
+    {{"check", '\0', "a case file"}, Use::kAny, TakeFileName<&RunnerOptions::check>},
+    {{"json"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string&, std::string&) {
+       o.format = ReportFormat::kJson;
+       return o.json = true;
+     }},
+    {{"csv"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string&, std::string&) {
+       o.format = ReportFormat::kCsv;
+       return o.csv = true;
+     }},
+    {{"format", '\0', "a format"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string& value, std::string& why) {
+       if (ReportFormatNamed(value, o.format)) return true;
+       why = "takes text, json, csv, gradebook, tap, junit, gradescope or prairielearn, not '" +
+             value + "'";
+       return false;
+     }},
+    {{"verbose"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string&, std::string&) { return o.report.verbose = true; }},
+    {{"case", '\0', "a case name"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string& value, std::string&) {
+       o.only_case = value;
+       return o.has_case = true;
+     }},
+    {{"follow-links"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string&, std::string&) { return o.follow_links = true; }},
+    {{"for-students"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string&, std::string&) {
+       return o.report.for_students = true;
+     }},
+    {{"jobs", '\0', "a number"}, Use::kGrading,
+     [](RunnerOptions& o, const std::string& value, std::string& why) {
+       int jobs = 0;
+       if (!ParseWholeNumber(value, 1, static_cast<int>(kMostJobs), jobs)) {
+         why = Join("needs a whole number from 1 to ", kMostJobs, ", not '", value, '\'');
+         return false;
+       }
+       o.jobs = static_cast<unsigned>(jobs);
+       return true;
+     }},
+    {{"help", 'h'}, Use::kAny,
+     [](RunnerOptions& o, const std::string&, std::string&) { return o.help = true; }},
+    {{"version"}, Use::kAny,
+     [](RunnerOptions& o, const std::string&, std::string&) { return o.version = true; }},
+};
+
+// What the parser reads: the options' specs, in the order of kOptions.
+constexpr auto kSpecs = [] {
+  std::array<OptionSpec, std::size(kOptions)> specs{};
+  for (std::size_t k = 0; k < specs.size(); ++k) specs[k] = kOptions[k].spec;
+  return specs;
+}();
+
+// The option of kOptions whose spec is `spec`, one of kSpecs.
+const RunnerOption& OptionOf(const OptionSpec* spec) {
+  return kOptions[static_cast<std::size_t>(spec - kSpecs.data())];
+}
+
+// Why the options given do not go together, or "".
+std::string Mismatch(const RunnerOptions& options, const CommandLine& line) {
+  const bool grading = !options.check.empty();
+  if (options.files.empty()) {
+    return grading ? "no program file to grade" : "no program file (see --help)";
+  }
+  if (grading && options.json && options.csv) return "--json and --csv do not go together";
+  if (grading && line.Has("format") && (options.json || options.csv)) {
+    return options.json ? "--format and --json do not go together"
+                        : "--format and --csv do not go together";
+  }
+  for (const RunnerOption& option : kOptions) {
+    if (!line.Has(option.spec.name)) continue;
+    if (grading && option.use == Use::kRunning) return Join("--check takes no --", option.spec.name);
+    if (!grading && option.use == Use::kGrading) return Join("--", option.spec.name, " goes with --check");
+  }
+  if (grading && options.trace && !options.has_case) {
+    return "--trace with --check needs --case: the trace of one case";
+  }
+  if (!grading && options.files.size() > 1) return "one program file to run (--check grades several)";
+  return "";
+}
 
 }  // namespace
 
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options,
                         std::string& error) {
   CommandLine line;
-  bool has_format = false;
-  if (!ParseCommandLine(kRunnerOptions, argc, argv, line, error)) {
+  if (!ParseCommandLine(kSpecs, argc, argv, line, error)) {
     error += " (see --help)";
     return false;
   }
   for (const GivenOption& given : line.options) {
-    const std::string_view name = given.spec->name;
-    const std::string& value = given.value;
-    if (name == "help") {
-      options.help = true;
-    } else if (name == "version") {
-      options.version = true;
-    } else if (name == "trace") {
-      options.trace = true;
-    } else if (name == "json") {
-      options.json = true;
-      options.format = ReportFormat::kJson;
-    } else if (name == "csv") {
-      options.csv = true;
-      options.format = ReportFormat::kCsv;
-    } else if (name == "verbose") {
-      options.report.verbose = true;
-    } else if (name == "for-students") {
-      options.report.for_students = true;
-    } else if (name == "follow-links") {
-      options.follow_links = true;
-    } else if (name == "case") {
-      options.has_case = true;
-      options.only_case = value;
-    } else if (name == "format") {
-      if (!ReportFormatNamed(value, options.format)) {
-        error = "--format takes text, json, csv, gradebook, tap, junit, gradescope or "
-                "prairielearn, not '" + value + "'";
-        return false;
-      }
-      has_format = true;
-    } else if (name == "jobs") {
-      int jobs = 0;
-      if (!ParseWholeNumber(value, 1, static_cast<int>(kMostJobs), jobs)) {
-        error = Join("--jobs needs a whole number from 1 to ", kMostJobs, ", not '", value, '\'');
-        return false;
-      }
-      options.jobs = static_cast<unsigned>(jobs);
-    } else if (name == "input") {
-      options.has_input = true;
-      options.input = value;
-    } else if (name == "max-steps") {
-      if (!ParseStepLimit(value, options.max_steps)) {
-        error = "--max-steps needs a whole number from 1, not '" + value + "'";
-        return false;
-      }
-    } else if (value.empty()) {
-      error = Join("--", name, " needs a file name");
+    if (std::string why; !OptionOf(given.spec).take(options, given.value, why)) {
+      error = Join("--", given.spec->name, ' ', why);
       return false;
-    } else if (name == "dump") {
-      options.dump = value;
-    } else {
-      options.check = value;
     }
   }
   options.files = std::move(line.operands);
-
   if (options.help || options.version) return true;
-  const bool grading = !options.check.empty();
-  if (options.files.empty()) {
-    error = grading ? "no program file to grade" : "no program file (see --help)";
-    return false;
-  }
-  if (grading) {
-    if (options.json && options.csv) {
-      error = "--json and --csv do not go together";
-      return false;
-    }
-    if (has_format && (options.json || options.csv)) {
-      error = options.json ? "--format and --json do not go together"
-                           : "--format and --csv do not go together";
-      return false;
-    }
-    for (const auto& [set, option] :
-         {std::pair{options.has_input, "--input"}, std::pair{!options.dump.empty(), "--dump"}}) {
-      if (set) {
-        error = std::string("--check takes no ") + option;
-        return false;
-      }
-    }
-    if (options.trace && !options.has_case) {
-      error = "--trace with --check needs --case: the trace of one case";
-      return false;
-    }
-  } else {
-    for (const auto& [set, option] :
-         {std::pair{options.json, "--json"}, std::pair{options.csv, "--csv"},
-          std::pair{has_format, "--format"}, std::pair{options.report.verbose, "--verbose"},
-          std::pair{options.has_case, "--case"}, std::pair{options.follow_links, "--follow-links"},
-          std::pair{options.report.for_students, "--for-students"},
-          std::pair{options.jobs != 0, "--jobs"}}) {
-      if (set) {
-        error = std::string(option) + " goes with --check";
-        return false;
-      }
-    }
-    if (options.files.size() > 1) {
-      error = "one program file to run (--check grades several)";
-      return false;
-    }
-  }
-  return true;
+  error = Mismatch(options, line);
+  return error.empty();
 }
 
 }  // namespace veldan
