@@ -25,7 +25,9 @@
 //   loop:   INP n
 //   END
 //
-// docs/runner.md describes the format for its users.
+// docs/runner.md describes the format for its users. Each directive is one entry of the
+// table in case_file.cc (kDirectives), which says where it may stand, whether it may be
+// given twice, how it is read and how it is written back.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
-// The command line of veldan-run and its help text.
+// The command line of veldan-run and its help text. Each option is one entry of the table
+// in options.cc (kOptions): its spec for the parser, the command lines it belongs to (a
+// plain run's, --check's or both) and what it sets in RunnerOptions.
 #pragma once
 
 #include <cstdint>
