@@ -12,7 +12,10 @@
 namespace veldan {
 
 // `text` as a JSON string, quotes included: quotes, backslashes and control bytes
-// escaped, whole UTF-8 characters as they are, and each byte that is not UTF-8 as U+FFFD.
+// escaped, whole UTF-8 characters as they are but those that ShownText escapes (the line
+// separators and bidirectional controls of IsEscapedCharacter) as \uXXXX, so that the
+// JSON text reads line by line as its reader reads it; and each byte that is not UTF-8 as
+// U+FFFD. A JSON reader gets `text` back, but for the bytes that are not UTF-8.
 inline std::string JsonString(std::string_view text) {
   std::string json = "\"";
   std::size_t i = 0;
@@ -28,7 +31,19 @@ inline std::string JsonString(std::string_view text) {
       json += escaped;
       ++i;
     } else if (const std::size_t length = Utf8SequenceLength(text.substr(i)); length > 0) {
-      json.append(text.substr(i, length));
+      const std::string_view character = text.substr(i, length);
+      if (length > 1 && IsEscapedCharacter(character)) {
+        // Two or three bytes: a code point of the first plane.
+        unsigned code = length == 2 ? c & 0x1fu : c & 0x0fu;
+        for (std::size_t k = 1; k < length; ++k) {
+          code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3fu);
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+        json += escaped;
+      } else {
+        json.append(character);
+      }
       i += length;
     } else {
       json += "\\ufffd";

@@ -24,6 +24,21 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+bool IsEscapedCharacter(std::string_view c) {
+  const std::size_t length = c.size();
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(c[k]); };
+  if (length == 2) {
+    return (byte(0) == 0xc2 && byte(1) < 0xa0) ||  // U+0080..U+009F, NEL among them
+           (byte(0) == 0xd8 && byte(1) == 0x9c);   // U+061C, the Arabic letter mark
+  }
+  if (length != 3) return false;
+  const unsigned code = (byte(0) & 0x0fu) << 12 | (byte(1) & 0x3fu) << 6 | (byte(2) & 0x3fu);
+  return code == 0x200e || code == 0x200f ||    // the left-to-right and right-to-left marks
+         (code >= 0x2028 && code <= 0x202e) ||  // line and paragraph separators, embeddings
+         (code >= 0x2066 && code <= 0x2069) ||  // isolates
+         code == 0xfffe || code == 0xffff;      // not characters: XML 1.0 forbids them
+}
+
 namespace {
 
 std::string Shown(std::string_view text, std::size_t limit, bool distinct) {
@@ -33,9 +48,8 @@ std::string Shown(std::string_view text, std::size_t limit, bool distinct) {
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
     std::size_t length = Utf8SequenceLength(text.substr(i));
-    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
-    const bool c1 = length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
-    const bool escaped = length == 0 || c < 0x20 || c == 0x7f || c1;
+    const bool escaped =
+        length == 0 || c < 0x20 || c == 0x7f || IsEscapedCharacter(text.substr(i, length));
     if (escaped) length = 1;
     if (i + length > limit) break;
     if (distinct && c == '\\') {

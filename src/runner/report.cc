@@ -305,7 +305,7 @@ std::string JunitSuite(const FileResult& file, const ReportOptions& options) {
                          "\" skipped=\"0\">\n");
   if (!file.graded()) {
     // The cases' names are not in the result: each case is an error of its own number.
-    const std::string why = Xml(NotGradedText(file));
+    const std::string why = XmlText(NotGradedText(file));
     for (int k = 1; k <= file.case_count; ++k) {
       xml += Join("    <testcase classname=\"", name, "\" name=\"case ", k,
                   "\">\n      <error type=\"not graded\" message=\"", Xml(file.error), "\">",

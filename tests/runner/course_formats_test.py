@@ -41,6 +41,17 @@ sum:  DAT 0
 """
 
 
+# Characters in a student's names that a reader would take for a line end (U+2028, U+2029,
+# NEL, VT, FS), that reorder the text shown around them (the bidirectional controls), or that
+# XML cannot carry (U+FFFE, U+FFFF): every report shows them escaped.
+HOSTILE = ["\u2028", "\u2029", "\u0085", "\u200e", "\u200f", "\u061c", "\u202a", "\u202b",
+           "\u202c", "\u202d", "\u202e", "\u2066", "\u2067", "\u2068", "\u2069", "\ufffe",
+           "\uffff", "\x0b", "\x1c"]
+# Format characters that names legitimately hold: the zero-width joiner and non-joiner and
+# the soft hyphen stand as they are.
+KEPT = ["\u200d", "\u200c", "\u00ad"]
+
+
 def program_file(words):
     words = words + [0] * (100 - len(words))
     return "".join("%4d\r\n" % w for w in words).encode()
@@ -195,6 +206,10 @@ print "$_\n" for $parser->parse_errors;
         self.assertEqual(suites["bob.OBJ"].get("failures"), "5")
         self.assertEqual(len(suites["bob.OBJ"].findall("testcase/failure")), 5)
         self.assertEqual(suites["dave.vas"].get("errors"), "5")
+        # Why it was not graded, a line each: the reason and the source's error.
+        why = suites["dave.vas"].find("testcase/error").text.split("\n")
+        self.assertEqual(why[0], "not graded: the source does not assemble (1 error)")
+        self.assertTrue(why[1].endswith("dave.vas:2:3: error: unknown mnemonic 'LDB'"), why)
         self.assertEqual(suites["sub"].get("skipped"), "1")
         for attribute in ("tests", "failures", "errors", "skipped"):
             self.assertEqual(int(root.get(attribute)),
@@ -230,6 +245,72 @@ print "$_\n" for $parser->parse_errors;
         read = list(junitparser.JUnitXml.fromfile(path))
         self.assertEqual(read[0].name, submission)
         self.assertEqual([case.name for case in read[0]], names)
+
+    def hostile_class(self):
+        """For each character, a file name, a case's name and hint, a source line quoted in
+        an error, and entries skipped whose reasons name it."""
+        cases = ""
+        for c in HOSTILE + KEPT:
+            tag = "%04X" % ord(c)
+            self.write("hostile/eve%s%s.OBJ" % (tag, c), program_file(WRONG))
+            self.write("hostile/src%s%s.vas" % (tag, c), "x%s:  HLT\n" % c)
+            self.write("hostile/set%s%s.OBJ" % (tag, c), program_file(RIGHT))
+            self.write("hostile/set%s%s.vas" % (tag, c), RIGHT_SOURCE)
+            self.write("hostile/note%s%s.txt" % (tag, c), "notes")
+            cases += "case sum %s%s\ninput 5 0\noutput 5\nhint read %s until the zero\n" % (
+                tag, c, c)
+        self.write("hostile%s.cases" % "".join(HOSTILE), cases)
+        return "hostile%s.cases" % "".join(HOSTILE), os.path.join(self.dir, "hostile")
+
+    def assert_shown(self, text, where):
+        for c in HOSTILE:
+            self.assertNotIn(c, text, "U+%04X in %s" % (ord(c), where))
+
+    def assert_one_record_a_line(self, text, where):
+        # As Python's splitlines and JavaScript's /^...$/m read them: no line within a line.
+        self.assertEqual(text.splitlines(), re.split("\r?\n", text)[:-1], where)
+
+    def test_no_character_of_a_students_names_breaks_or_forges_a_report(self):
+        cases, folder = self.hostile_class()
+        reports = {}
+        for format_name in ("text", "csv", "gradebook", "tap", "junit", "json"):
+            run = subprocess.run([RUN, "--check", cases, "--format", format_name, folder],
+                                 capture_output=True, cwd=self.dir)
+            self.assertEqual(run.returncode, 1, run.stderr)
+            out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
+            reports[format_name] = out
+            self.assert_shown(err, "standard error with " + format_name)
+            self.assert_one_record_a_line(err, "standard error with " + format_name)
+            self.assert_shown(out, format_name)
+            self.assert_one_record_a_line(out, format_name)
+        # Each line of the text report names its file; the kept characters stand as they are.
+        text = reports["text"].splitlines()
+        self.assertTrue(all(line.startswith(folder + "/") for line in text[:-1]), text)
+        for c in KEPT:
+            self.assertIn("eve%04X%s.OBJ: FAILED" % (ord(c), c), reports["text"])
+            self.assertIn("FAIL sum %04X%s: out of input" % (ord(c), c), reports["text"])
+        # Each reader reads its format, a record a line where the format has lines.
+        for format_name in ("csv", "gradebook"):
+            rows = list(csv.reader(io.StringIO(reports[format_name], newline="")))
+            self.assertEqual(len(rows), len(reports[format_name].splitlines()), format_name)
+        tap = self.write("hostile.tap", reports["tap"])
+        run = subprocess.run(["prove", "--exec", "cat", tap], capture_output=True, text=True)
+        self.assertNotIn("Parse errors", run.stdout + run.stderr)
+        ElementTree.fromstring(reports["junit"].encode())
+        junitparser.JUnitXml.fromfile(self.write("hostile.xml", reports["junit"]))
+        document = json.loads(reports["json"])
+        for entry in document["files"]:
+            self.assert_shown(entry["file"] + entry["student"], "JSON names")
+            for case in entry["cases"]:
+                self.assert_shown(case["name"], "JSON case names")
+        # What a student reads from a course platform, for a source that quotes the
+        # character in its error.
+        for c in HOSTILE:
+            source = os.path.join(folder, "src%04X%s.vas" % (ord(c), c))
+            for format_name in ("gradescope", "prairielearn"):
+                document = json.loads(self.run_veldan("--check", cases, "--format", format_name,
+                                                      source))
+                self.assert_shown(json.dumps(document, ensure_ascii=False), format_name)
 
     def platform(self, format_name, schema_name, *paths):
         with open(os.path.join(SOURCE, "tests/runner/schemas", schema_name)) as f:

@@ -583,6 +583,11 @@ TEST(GradingReport, JsonStringsEscapeEveryControlByteAndReadItBack) {
     EXPECT_EQ(JsonString(text), "\"a"s + escaped + "\xc3\xa9\"");
     EXPECT_EQ(JsonStringValue(JsonString(text)), text) << escaped;
   }
+  // A line separator, NEL, a bidirectional control and U+FFFF: escaped in the JSON text
+  // too, and read back as they were.
+  const std::string separators = "a\xE2\x80\xA8" "b\xC2\x85" "c\xE2\x80\xAE" "d\xEF\xBF\xBF";
+  EXPECT_EQ(JsonString(separators), "\"a\\u2028b\\u0085c\\u202ed\\uffff\"");
+  EXPECT_EQ(JsonStringValue(JsonString(separators)), separators);
 }
 
 }  // namespace
