@@ -18,13 +18,13 @@ class Parser {
       : options_(options), argc_(argc), argv_(argv), line_(line), error_(error) {}
 
   bool Run() {
-    bool options_ended = false;
     for (next_ = 1; next_ < argc_;) {
+      argument_ = next_;
       const std::string_view argument = argv_[next_++];
-      if (options_ended || argument.size() < 2 || argument[0] != '-') {
+      if (line_.options_ended || argument.size() < 2 || argument[0] != '-') {
         line_.operands.emplace_back(argument);
       } else if (argument == "--") {
-        options_ended = true;
+        line_.options_ended = true;
       } else if (argument.starts_with("--")) {
         if (!Long(argument)) return false;
       } else if (!Short(argument)) {
@@ -76,7 +76,7 @@ class Parser {
       if (next_ == argc_) return Fail(Join(written, " needs ", spec.value));
       value = argv_[next_++];
     }
-    line_.options.push_back({&spec, std::string(value.value_or(""))});
+    line_.options.push_back({&spec, std::string(value.value_or("")), argument_});
     return true;
   }
 
@@ -89,6 +89,7 @@ class Parser {
   int argc_;
   const char* const* argv_;
   int next_ = 1;
+  int argument_ = 1;  // the argument being read
   CommandLine& line_;
   std::string& error_;
 };

@@ -31,11 +31,13 @@ struct OptionSpec {
 struct GivenOption {
   const OptionSpec* spec;
   std::string value;  // "" for an option that takes none
+  int argument = 0;   // the index in argv of the argument it was read from
 };
 
 struct CommandLine {
   std::vector<GivenOption> options;   // in the order given, each at most once
   std::vector<std::string> operands;  // every other argument, in order
+  bool options_ended = false;         // "--" ended the options
 
   // Whether the option of long form `name` was given.
   bool Has(std::string_view name) const { return Find(name) != nullptr; }

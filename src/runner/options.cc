@@ -48,6 +48,9 @@ Grading:
                   report is the same, byte for byte
 Each option is given at most once. Its value follows it as the next argument
 or after "=" (--max-steps=500). "--" ends the options; "-" is the file named -.
+With --check, an option that also names a file here is refused: put "--"
+before the files a shell's "*" names, as in
+  veldan-run --check sum.cases --format gradebook -- lab1/*
 
 Exit status of a run, and the stop's line on standard error:
   0  halt: the word 0 at PC          veldan-run: box 16, step 12: halt
@@ -247,6 +250,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
     }
   }
   options.files = std::move(line.operands);
+  for (std::size_t k = 0; k < line.options.size() && !line.options_ended; ++k) {
+    // Two options of one argument ("-ab") are one argument.
+    if (k == 0 || line.options[k].argument != line.options[k - 1].argument) {
+      options.option_arguments.emplace_back(argv[line.options[k].argument]);
+    }
+  }
   if (options.help || options.version) return true;
   error = Mismatch(options, line);
   return error.empty();

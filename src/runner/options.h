@@ -32,6 +32,10 @@ struct RunnerOptions {
   unsigned jobs = 0;           // --jobs: threads that grade; 0 for the cores we may use
   // The program files, or with --check the submissions and folders of them.
   std::vector<std::string> files;
+  // The arguments read as options, as written, when no "--" ended the options: with
+  // --check, one that also names a file or folder is refused (a shell's "*" puts a file
+  // named "--follow-links" among the options).
+  std::vector<std::string> option_arguments;
 };
 
 // The most threads --jobs takes.

@@ -337,6 +337,20 @@ void GradeAll(const std::vector<Submission>& submissions, const std::vector<Grad
   for (std::thread& thread : threads) thread.join();
 }
 
+// The first of `arguments` that names a file, folder or link here; "" when none does.
+std::string_view FirstNamingAnEntry(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (EntryKindOf(argument) != EntryKind::kNone) return argument;
+  }
+  return "";
+}
+
+// Tells that `argument`, read as an option, names a file too.
+void OptionNamesAFile(std::FILE* err, std::string_view argument) {
+  Message(err, Join(Quoted(argument), " is read as an option, but it also names a file here: "
+                    "put -- between the options and the file names"));
+}
+
 int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
   std::string text;
   std::uint64_t size = 0;
@@ -393,7 +407,23 @@ int RunRunner(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
   std::string error;
   if (!ParseRunnerOptions(argc, argv, options, error)) {
     Message(err, error);
+    // A file whose name starts with "-", put among the options by a shell's "*".
+    std::vector<std::string> dashed;
+    for (int k = 1; k < argc && std::string_view(argv[k]) != "--"; ++k) {
+      if (argv[k][0] == '-' && argv[k][1] != '\0') dashed.emplace_back(argv[k]);
+    }
+    if (const std::string_view file = FirstNamingAnEntry(dashed); !file.empty()) {
+      OptionNamesAFile(err, file);
+    }
     return kUsageOrFileStatus;
+  }
+  // With --check, a shell's "*" may have put a file among the options, even --help.
+  if (!options.check.empty()) {
+    if (const std::string_view file = FirstNamingAnEntry(options.option_arguments);
+        !file.empty()) {
+      OptionNamesAFile(err, file);
+      return kUsageOrFileStatus;
+    }
   }
   if (options.help) {
     Write(out, RunnerHelp(DocumentsFolder()));

@@ -103,6 +103,37 @@ TEST_F(CourseTest, AFolderWhoseOnlySubmissionIsALinkHasTheLinksLineAlone) {
                          "1 skipped\n");
 }
 
+TEST_F(CourseTest, AFileNamedAsAnOptionIsRefusedUnlessDashDashEndsTheOptions) {
+  // As a shell's "*" names a folder's files: one named as an option first, then a
+  // student's own file and a link to it, which --follow-links would grade as a pass.
+  dir.Write("sum.cases", kSumCases3);
+  WriteProgram("alice.OBJ", kSumBoxes);
+  fs::create_symlink("alice.OBJ", dir.File("bob.OBJ"));
+  const std::string refused = "' is read as an option, but it also names a file here: put -- "
+                              "between the options and the file names\n";
+  for (const std::string name : {"--follow-links", "--jobs=3", "-h", "--case"}) {
+    dir.Write(name, "x");
+    ProcessResult run = RunVeldanRun({"--check", "sum.cases", name, "alice.OBJ", "bob.OBJ"}, "",
+                                     dir.path());
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err, "veldan-run: '" + name + refused);
+    // After "--", it is a file like any other.
+    run = RunVeldanRun({"--check", "sum.cases", "--", name, "alice.OBJ", "bob.OBJ"}, "",
+                       dir.path());
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.out.find(name + ": NOT GRADED"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bob.OBJ: NOT GRADED"), std::string::npos) << run.out;
+    fs::remove(dir.File(name));
+  }
+  // An option no tool knows, and a file of that name: why, and what to do.
+  dir.Write("-x.OBJ", "x");
+  const ProcessResult run = RunVeldanRun({"--check", "sum.cases", "-x.OBJ", "alice.OBJ"}, "",
+                                         dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "veldan-run: unknown option '-x' (see --help)\nveldan-run: '-x.OBJ" + refused);
+}
+
 TEST_F(CourseTest, ALinkNamedOnTheCommandLineIsNotGradedUnlessLinksAreFollowed) {
   const std::string cases = dir.Write("sum.cases", kSumCases3);
   const std::string mine = WriteProgram("mine.OBJ", kSumBoxes);

@@ -10,7 +10,7 @@ root=${GRADE_ROOT:-/grade}
 mkdir -p "$root/results"
 results=$root/results/results.json
 
-veldan-run --check "$root/tests/sum.cases" --format prairielearn "$root/student" > "$results.new"
+veldan-run --check "$root/tests/sum.cases" --format prairielearn -- "$root/student" > "$results.new"
 status=$?
 # 0 and 1 are grades; a submission that cannot be graded is "gradable": false, so the
 # student's attempt is not spent. Anything else is a fault of the grader itself.
