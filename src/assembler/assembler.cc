@@ -123,6 +123,8 @@ struct Label {
 // label is known.
 class Assembler {
  public:
+  explicit Assembler(std::size_t kept_errors) : kept_errors_(kept_errors) {}
+
   void ReadLine(std::string_view text, int line, std::size_t skip) {
     for (std::size_t i = skip; i < text.size() && text[i] != ';'; ++i) {
       if (IsStrayBreak(text[i])) {
@@ -155,6 +157,7 @@ class Assembler {
   // The second pass, after the last line.
   Assembly Finish() {
     if (bare_value_) NoValueAfterHash();
+    for (const Operand& label : later_labels_) Resolve(label, 0, 0, "", "");
     Assembly assembly;
     for (const Statement& s : statements_) {
       const auto put = [&](int box, int word) { Put(assembly, box, word, s.place.line); };
@@ -174,21 +177,36 @@ class Assembler {
           break;
       }
     }
-    std::stable_sort(errors_.begin(), errors_.end(),
-                     [](const SourceError& a, const SourceError& b) {
-                       return a.line != b.line ? a.line < b.line : a.column < b.column;
-                     });
+    KeepFirstErrors();
     assembly.errors = std::move(errors_);
+    assembly.error_count = error_count_;
     return assembly;
   }
 
  private:
   void Error(SourcePlace place, std::string message) {
-    errors_.push_back({DiagnosticAt(place, std::move(message)), std::nullopt});
+    Keep({DiagnosticAt(place, std::move(message)), std::nullopt});
   }
   void Error(SourcePlace place, std::string message, SourcePlace note_place, std::string note) {
-    errors_.push_back(
-        {DiagnosticAt(place, std::move(message)), DiagnosticAt(note_place, std::move(note))});
+    Keep({DiagnosticAt(place, std::move(message)), DiagnosticAt(note_place, std::move(note))});
+  }
+
+  void Keep(SourceError error) {
+    ++error_count_;
+    errors_.push_back(std::move(error));
+    // Now and then, the first kept_errors_ of them, so that no more than twice as many
+    // are held.
+    if (errors_.size() >= 2 * std::min(kept_errors_, errors_.max_size() / 2)) KeepFirstErrors();
+  }
+
+  // Sorts the errors by line and column, each place's in the order they were found, and
+  // drops all but the first kept_errors_.
+  void KeepFirstErrors() {
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const SourceError& a, const SourceError& b) {
+                       return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
+    if (errors_.size() > kept_errors_) errors_.resize(kept_errors_);
   }
 
   void DefineLabel(std::string_view name, SourcePlace place) {
@@ -339,10 +357,12 @@ class Assembler {
       bare_value_.reset();
     }
     s.box = location_;
+    bool placed = true;
     for (int box = location_; box < location_ + size; ++box) {
       if (box > kLastBox) {
         if (!ran_past_) Error(s.place, "the program runs past box 99");
         ran_past_ = true;
+        placed = false;
         break;
       }
       std::optional<SourcePlace>& owner = owners_[static_cast<std::size_t>(box)];
@@ -350,12 +370,35 @@ class Assembler {
         const std::string b = std::to_string(box);
         Error(s.place, "box " + b + " is already used", *owner,
               "box " + b + " was first used here");
+        placed = false;
         break;
       }
       owner = s.place;
     }
     location_ += size;
-    statements_.push_back(std::move(s));
+    if (placed) {
+      statements_.push_back(std::move(s));  // at most one a box
+    } else {
+      CheckUnplaced(s);
+    }
+  }
+
+  // A statement that found no box of its own, which is an error already: its words are
+  // never made, so only what is wrong with its operand is left to tell. A number is
+  // checked now; a label not yet defined, once every label is known (Finish). So that
+  // no more is kept of it, however many such lines a source holds.
+  void CheckUnplaced(const Statement& s) {
+    if (!s.operand || !s.operand->valid) return;
+    if (s.operand->is_label) {
+      if (labels_.find(s.operand->text) == labels_.end()) later_labels_.push_back(*s.operand);
+      return;
+    }
+    switch (s.use) {
+      case Use::kBox: Resolve(s.operand, 0, kLastBox, "box", "0..99"); break;
+      case Use::kWithValue:
+      case Use::kData: Resolve(s.operand, kLeastWord, kGreatestWord, "value", "-999..9999"); break;
+      case Use::kAlone: break;
+    }
   }
 
   // An "LDA #" (or ADD #, SUB #) without a value, and no DAT right after it.
@@ -399,8 +442,11 @@ class Assembler {
     std::string mnemonic;
   };
 
+  std::size_t kept_errors_;
+  std::size_t error_count_ = 0;
   std::vector<SourceError> errors_;
-  std::vector<Statement> statements_;
+  std::vector<Statement> statements_;  // those placed: one a box at most
+  std::vector<Operand> later_labels_;  // of statements not placed, labels not yet defined
   std::map<std::string, Label, std::less<>> labels_;
   std::array<std::optional<SourcePlace>, kBoxCount> owners_{};  // the statement in each box
   int location_ = 0;                     // the box the next statement goes to
@@ -410,8 +456,8 @@ class Assembler {
 
 }  // namespace
 
-Assembly Assemble(std::string_view source) {
-  Assembler assembler;
+Assembly Assemble(std::string_view source, std::size_t kept_errors) {
+  Assembler assembler(kept_errors);
   std::size_t skip = source.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   // A file whose first line ends in CR alone has CR line ends throughout: it is one long
   // line here, and only this error is told.
@@ -421,6 +467,7 @@ Assembly Assemble(std::string_view source) {
         {DiagnosticAt({1, static_cast<int>(cr) + 1},
                       "the lines end in CR alone; save the source with LF or CR LF line ends"),
          std::nullopt});
+    refused.error_count = 1;
     return refused;
   }
   int line = 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,14 +31,17 @@ struct Assembly {
   ProgramWords words{};             // 0 in every box no statement placed a word in
   int filled = 0;                   // the boxes that statements placed words in
   std::vector<SourceError> errors;  // by line and column; empty when the source is good
+  std::size_t error_count = 0;      // every error of the source, kept in `errors` or not
   // For each box, the line of the statement that placed its word (both boxes of "LDA #5"
   // have the line of the LDA); 0 for a box no statement placed a word in.
   std::array<int, kBoxCount> lines{};
 };
 
 // Assembles `source`. Every error of the source is reported, not only the first; when
-// there is any, `words` is not a program to be written.
-Assembly Assemble(std::string_view source);
+// there is any, `words` is not a program to be written. At most the first `kept_errors`
+// errors, by line and column, are kept in `errors` (the others only counted), so that the
+// memory a source with an error on every line takes does not grow with its errors.
+Assembly Assemble(std::string_view source, std::size_t kept_errors = SIZE_MAX);
 
 // The lines a compiler would print for `error` in the source file `file`:
 // "file:line:column: error: message", then "file:line:column: note: ..." when it has a

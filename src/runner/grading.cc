@@ -12,10 +12,12 @@ namespace veldan {
 
 namespace {
 
-// The outputs of a case's run, compared as they come.
+// The outputs of a case's run, compared as they come; at a checkpoint, the run ends when
+// `stop` has become true.
 class OutputCheck final : public OutputSink {
  public:
-  explicit OutputCheck(const std::vector<Word>& expected) : expected_(expected) {}
+  OutputCheck(const std::vector<Word>& expected, const std::atomic<bool>* stop)
+      : expected_(expected), stop_(stop) {}
 
   void Put(Word value) override {
     if (kept_.size() < kKeptOutputs) kept_.push_back(value);
@@ -28,12 +30,15 @@ class OutputCheck final : public OutputSink {
     }
   }
 
+  bool Checkpoint() override { return stop_ == nullptr || !stop_->load(std::memory_order_relaxed); }
+
   std::size_t count() const { return count_; }
   const std::string& difference() const { return difference_; }
   std::vector<Word> TakeKept() { return std::move(kept_); }
 
  private:
   const std::vector<Word>& expected_;
+  const std::atomic<bool>* stop_;
   std::vector<Word> kept_;
   std::size_t count_ = 0;
   std::string difference_;
@@ -63,10 +68,10 @@ std::vector<Word> FirstOf(const std::vector<Word>& values, std::size_t n) {
 }  // namespace
 
 CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint64_t max_steps,
-                   std::FILE* trace) {
+                   std::FILE* trace, const std::atomic<bool>* stop) {
   MachineState m = StartMachine(program);
   NumberList input(c.inputs);
-  OutputCheck outputs(c.outputs);
+  OutputCheck outputs(c.outputs, stop);
   CaseResult result;
   result.name = c.name;
   result.end = RunProgram(m, input, outputs, c.steps.value_or(max_steps), trace);
@@ -178,18 +183,18 @@ FileResult Skipped(std::string name, std::string why) {
 
 FileResult GradeSubmission(std::string name, std::string_view bytes,
                            const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                           std::FILE* trace,
-                           const CaseDone& case_done) {
+                           std::FILE* trace, const CaseDone& case_done,
+                           const std::atomic<bool>* stop) {
   if (SubmissionKindOf(name) == SubmissionKind::kSource) {
-    return GradeSource(std::move(name), bytes, cases, max_steps, trace, case_done);
+    return GradeSource(std::move(name), bytes, cases, max_steps, trace, case_done, stop);
   }
-  return GradeProgram(std::move(name), bytes, cases, max_steps, trace, case_done);
+  return GradeProgram(std::move(name), bytes, cases, max_steps, trace, case_done, stop);
 }
 
 FileResult GradeProgram(std::string name, std::string_view bytes,
                         const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                        std::FILE* trace,
-                        const CaseDone& case_done) {
+                        std::FILE* trace, const CaseDone& case_done,
+                        const std::atomic<bool>* stop) {
   // Load would read either as a program of zeros, or nearly so: neither is one that a
   // student meant to hand in.
   if (bytes.size() > 1 && LooksLikeUtf16(bytes)) {
@@ -204,23 +209,24 @@ FileResult GradeProgram(std::string name, std::string_view bytes,
     if (error == FileError::kPastEnd) file.hint = PastEndHint(bytes);
     return file;
   }
-  return GradeWords(std::move(name), program, cases, max_steps, trace, case_done);
+  return GradeWords(std::move(name), program, cases, max_steps, trace, case_done, stop);
 }
 
 FileResult GradeSource(std::string name, std::string_view source,
                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                       std::FILE* trace,
-                       const CaseDone& case_done) {
-  const Assembly assembly = Assemble(source);
-  if (assembly.errors.empty()) {
-    return GradeWords(std::move(name), assembly.words, cases, max_steps, trace, case_done);
+                       std::FILE* trace, const CaseDone& case_done,
+                       const std::atomic<bool>* stop) {
+  // The errors listed are all that is kept of them, however many the source has.
+  const Assembly assembly = Assemble(source, kListedSourceErrors);
+  if (assembly.error_count == 0) {
+    return GradeWords(std::move(name), assembly.words, cases, max_steps, trace, case_done, stop);
   }
-  const std::size_t n = assembly.errors.size();
+  const std::size_t n = assembly.error_count;
   FileResult file = NotGraded(
       std::move(name), Join("the source does not assemble (", Counted(n, "error", "errors"), ')'),
       cases);
-  for (std::size_t k = 0; k < std::min(n, kListedSourceErrors); ++k) {
-    const std::string text = SourceErrorText(file.name, assembly.errors[k]);
+  for (const SourceError& error : assembly.errors) {
+    const std::string text = SourceErrorText(file.name, error);
     std::size_t start = 0;
     while (start < text.size()) {
       const std::size_t end = text.find('\n', start);
@@ -233,25 +239,19 @@ FileResult GradeSource(std::string name, std::string_view source,
 
 FileResult GradeWords(std::string name, const ProgramWords& words,
                       const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                      std::FILE* trace,
-                      const CaseDone& case_done) {
+                      std::FILE* trace, const CaseDone& case_done,
+                      const std::atomic<bool>* stop) {
   FileResult file = NotGraded(std::move(name), "", cases);
   file.cases.reserve(cases.size());
   for (const GradingCase& c : cases) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
     if (trace != nullptr) {
       std::fprintf(trace, "%s\n", ShownText(Join(file.name, ": case ", c.name)).c_str());
     }
-    file.cases.push_back(RunCase(words, c, max_steps, trace));
+    file.cases.push_back(RunCase(words, c, max_steps, trace, stop));
     if (case_done) case_done(file.cases.back());
   }
   return file;
-}
-
-int GradingStatus(const std::vector<FileResult>& files) {
-  for (const FileResult& file : files) {
-    if (file.failed() > 0) return 1;
-  }
-  return 0;
 }
 
 }  // namespace veldan

@@ -10,13 +10,15 @@
 //   Skipped
 //   GradingReport(format, ...)              the whole report; Report gives it piece by
 //                                           piece, a submission's part as soon as it is
-//                                           graded
+//                                           graded, keeping only counts
 //   GradingStatus                           veldan-run's exit status for the results
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,9 +64,10 @@ struct CaseResult {
 // `max_steps` steps, and compares what it did with the case. The first difference is, in
 // this order: an output that differs or is one too many, the stop, an output that is
 // missing, an input not read (read-all), the AC, the boxes. With `trace` (not null) each
-// step is written to it.
+// step is written to it. When `stop` (not null) becomes true, from another thread, the
+// run ends within kCheckpointSteps steps, and the result is not one to report.
 CaseResult RunCase(const ProgramWords& program, const GradingCase& c, std::uint64_t max_steps,
-                   std::FILE* trace = nullptr);
+                   std::FILE* trace = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Where a submission stands.
 enum class SubmissionStatus {
@@ -114,10 +117,12 @@ bool IsSubmissionName(std::string_view name);
 using CaseDone = std::function<void(const CaseResult&)>;
 
 // Grades the submission `name` whose bytes are `bytes` as its kind (SubmissionKindOf).
+// Each of the grading functions below takes a `stop` as RunCase does: once it is true,
+// the grading ends before its next case, and what it gives is not to be reported.
 FileResult GradeSubmission(std::string name, std::string_view bytes,
                            const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                           std::FILE* trace = nullptr,
-                           const CaseDone& case_done = {});
+                           std::FILE* trace = nullptr, const CaseDone& case_done = {},
+                           const std::atomic<bool>* stop = nullptr);
 
 // Grades the program file `name` whose bytes are `bytes` against `cases`. Not graded
 // when the bytes are no program: UTF-16 text, a file without a digit in it, or one that
@@ -125,23 +130,23 @@ FileResult GradeSubmission(std::string name, std::string_view bytes,
 // file", a hint.
 FileResult GradeProgram(std::string name, std::string_view bytes,
                         const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                        std::FILE* trace = nullptr,
-                        const CaseDone& case_done = {});
+                        std::FILE* trace = nullptr, const CaseDone& case_done = {},
+                        const std::atomic<bool>* stop = nullptr);
 
 // Grades the assembler source `name` whose text is `source`: assembled as veldan-asm
 // does it, then graded as its program; not graded when it does not assemble, with its
 // first errors (kListedSourceErrors) as `details`.
 FileResult GradeSource(std::string name, std::string_view source,
                        const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                       std::FILE* trace = nullptr,
-                       const CaseDone& case_done = {});
+                       std::FILE* trace = nullptr, const CaseDone& case_done = {},
+                       const std::atomic<bool>* stop = nullptr);
 
 // Grades the program `words` (the boxes as they stand, say) under the name `name`. With
 // `trace`, each case's steps are written to it after a line "NAME: case CASE".
 FileResult GradeWords(std::string name, const ProgramWords& words,
                       const std::vector<GradingCase>& cases, std::uint64_t max_steps,
-                      std::FILE* trace = nullptr,
-                      const CaseDone& case_done = {});
+                      std::FILE* trace = nullptr, const CaseDone& case_done = {},
+                      const std::atomic<bool>* stop = nullptr);
 
 // The result of a submission that could not be graded, such as one that could not be
 // read: `error` says why, as one line.
@@ -178,22 +183,65 @@ bool ReportFormatNamed(std::string_view name, ReportFormat& format);
 // Whether a report of `format` is of one submission (Gradescope, PrairieLearn).
 bool ReportOfOneSubmission(ReportFormat format);
 
-// A report, piece by piece: Start, then Submission for each result in order (what can be
-// written as soon as it is graded, "" for the formats that are one document), then
-// Finish with every result. The pieces joined are GradingReport.
+// What a report counts of the results given to it.
+struct GradingCounts {
+  std::size_t submissions = 0;  // graded or not, entries skipped left out
+  std::size_t whole = 0;        // graded, every case passed
+  std::size_t some = 0;         // graded, some case failed
+  std::size_t not_graded = 0;
+  std::size_t skipped = 0;
+  std::int64_t cases_passed = 0;
+  std::int64_t cases_failed = 0;      // the cases of submissions not graded too
+  std::int64_t cases_not_graded = 0;  // the cases of submissions not graded
+  bool failing = false;           // some case failed, or a submission was not graded
+
+  void Add(const FileResult& file);
+};
+
+// A report, piece by piece, as grading goes on: Start; then Submission for each result in
+// order, whose part is written as soon as it is graded; then Finish. A result may be
+// dropped once Submission has taken it: the report keeps only what its end needs, counts
+// (and for a report of one submission, that submission). The pieces joined, in the order
+// Start, Opening, the parts, Finish, are GradingReport.
 class Report {
  public:
   Report(ReportFormat format, std::string case_file, ReportOptions options = {});
 
+  // What comes first.
   std::string Start() const;
+  // The part of `file`, the next result in order ("" for a report of one submission, which
+  // Finish gives whole).
   std::string Submission(const FileResult& file);
-  std::string Finish(const std::vector<FileResult>& files) const;
+  // Whether the report opens with counts over all, which only its end knows (JUnit): its
+  // parts then go after Opening(), so that a host holds them (in a file, say) until the
+  // end.
+  bool OpensWithCounts() const { return format_ == ReportFormat::kJunit; }
+  // What comes before the parts of a report that OpensWithCounts(); "" for the others.
+  std::string Opening() const;
+  // Tells that the grading stopped before every result was given to Submission, of
+  // `submissions` in all (entries skipped left out): the report's end says so where its
+  // format can ("interrupted after K of N submissions"), and a report of one submission is
+  // empty.
+  void Interrupt(std::size_t submissions) { interrupted_of_ = submissions; }
+  // What comes last.
+  std::string Finish() const;
+  // veldan-run's exit status for the results given (GradingStatus).
+  int Status() const { return counts_.failing ? 1 : 0; }
 
  private:
+  std::string OneSubmissionReport() const;
+
   ReportFormat format_;
   std::string case_file_;
   ReportOptions options_;
+  GradingCounts counts_;
+  std::optional<std::size_t> interrupted_of_;  // Interrupt's count of submissions
   int tap_tests_ = 0;  // TAP: the tests numbered so far
+  // A report of one submission: the first result not skipped, the names of all such (a
+  // second is a fault of the submission) and the lines of the entries skipped.
+  std::optional<FileResult> one_;
+  std::vector<std::string> submission_names_;
+  std::vector<std::string> skipped_lines_;
 };
 
 // The text report of one submission, each line naming the file and ending with a line

@@ -63,6 +63,36 @@ void EndingSignals::EndByIt() {
   std::_Exit(128 + which_);  // only if the signal did not end the process
 }
 
+SignalWatch::SignalWatch(EndingSignals& signals, std::function<void()> came) {
+  if (signals.fd() < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) return;
+  thread_ = std::thread([this, &signals, came = std::move(came)] {
+    pollfd fds[] = {{signals.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (;;) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if (signals.Came()) {
+        came();
+        return;
+      }
+    }
+  });
+}
+
+SignalWatch::~SignalWatch() {
+  if (thread_.joinable()) {
+    const char wake = 0;
+    while (::write(wake_[1], &wake, 1) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+  }
+  for (int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
 void PrintedOutput::Put(Word value) {
   if (trace_ != nullptr) std::fflush(trace_);
   char line[8];

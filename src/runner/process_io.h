@@ -1,12 +1,15 @@
 // What a plain run of veldan-run does with its process: OUTs on standard output, passed
 // on as they come; INP numbers read from standard input no further than they need; and
-// SIGTERM, SIGINT and SIGHUP, which end the run with every output so far written.
+// SIGTERM, SIGINT and SIGHUP, which end the run with every output so far written, or a
+// grading with every submission graded so far reported.
 #pragma once
 
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "runner/numbers.h"
 #include "runner/program_run.h"
@@ -40,6 +43,21 @@ class EndingSignals {
   sigset_t held_;
   int fd_ = -1;
   int which_ = 0;
+};
+
+// Waits on a thread of its own for one of `signals` to come while the work goes on
+// elsewhere, and then calls `came`, once. Its wait ends when it goes; it does nothing when
+// no signal is held back (signals.fd() is -1).
+class SignalWatch {
+ public:
+  SignalWatch(EndingSignals& signals, std::function<void()> came);
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  int wake_[2] = {-1, -1};  // a pipe: a byte written to it ends the wait
+  std::thread thread_;
 };
 
 // OUT of a plain run: the value in decimal on a line of its own on `out`. What is written

@@ -133,23 +133,45 @@ std::string FileReport(const FileResult& file, const ReportOptions& options) {
   return text;
 }
 
-std::string GradingSummary(const std::vector<FileResult>& files) {
-  std::size_t submissions = 0;
-  std::size_t whole = 0;
-  std::size_t some = 0;
-  std::size_t not_graded = 0;
-  std::size_t skipped = 0;
-  for (const FileResult& file : files) {
-    switch (file.status()) {
-      case SubmissionStatus::kSkipped: ++skipped; continue;
-      case SubmissionStatus::kNotGraded: ++not_graded; break;
-      case SubmissionStatus::kGraded: ++(file.failed() == 0 ? whole : some); break;
-    }
-    ++submissions;
+void GradingCounts::Add(const FileResult& file) {
+  switch (file.status()) {
+    case SubmissionStatus::kSkipped: ++skipped; return;
+    case SubmissionStatus::kNotGraded:
+      ++not_graded;
+      cases_not_graded += file.case_count;
+      break;
+    case SubmissionStatus::kGraded: ++(file.failed() == 0 ? whole : some); break;
   }
-  return Join(Counted(submissions, "submission", "submissions"), ": ", whole,
-              " passed every case, ", some, " failed some, ", not_graded, " not graded, ",
-              skipped, " skipped\n");
+  ++submissions;
+  cases_passed += file.passed();
+  cases_failed += file.failed();
+  failing = failing || file.failed() > 0;
+}
+
+namespace {
+
+// "N submissions: A passed every case, ...", or, when the grading was interrupted after
+// the N of `of`, "interrupted after N of M submissions: A passed every case, ...".
+// "interrupted after N of M submissions".
+std::string InterruptedAfter(const GradingCounts& counts, std::size_t of) {
+  return Join("interrupted after ", counts.submissions, " of ",
+              Counted(of, "submission", "submissions"));
+}
+
+std::string SummaryLine(const GradingCounts& counts, std::optional<std::size_t> of) {
+  const std::string graded = of.has_value()
+                                 ? InterruptedAfter(counts, *of)
+                                 : Counted(counts.submissions, "submission", "submissions");
+  return Join(graded, ": ", counts.whole, " passed every case, ", counts.some, " failed some, ",
+              counts.not_graded, " not graded, ", counts.skipped, " skipped\n");
+}
+
+}  // namespace
+
+std::string GradingSummary(const std::vector<FileResult>& files) {
+  GradingCounts counts;
+  for (const FileResult& file : files) counts.Add(file);
+  return SummaryLine(counts, std::nullopt);
 }
 
 namespace {
@@ -175,49 +197,35 @@ std::string JsonStrings(const std::vector<std::string>& lines) {
   return json + "]";
 }
 
-std::string GradingJson(std::string_view case_file, const std::vector<FileResult>& files) {
-  int passed = 0;
-  int failed = 0;
-  int not_graded = 0;
-  int skipped = 0;
-  std::string json = Join("{\n  \"cases\": ", JsonString(case_file), ",\n  \"files\": [");
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    const FileResult& file = files[f];
-    passed += file.passed();
-    failed += file.failed();
-    not_graded += file.status() == SubmissionStatus::kNotGraded ? 1 : 0;
-    skipped += file.skipped ? 1 : 0;
-    json += f == 0 ? "\n" : ",\n";
-    json += Join("    {\n      \"file\": ", JsonString(Name(file.name)),
-                 ",\n      \"student\": ", JsonString(Name(StudentName(file.name))),
-                 ",\n      \"status\": \"", SubmissionStatusName(file.status()),
-                 "\",\n      \"error\": ", Nullable(file.error),
-                 ",\n      \"details\": ", JsonStrings(file.details),
-                 ",\n      \"hint\": ", Nullable(file.hint),
-                 ",\n      \"passed\": ", file.passed(), ",\n      \"failed\": ", file.failed(),
-                 ",\n      \"points\": ", file.points(),
-                 ",\n      \"points_possible\": ", file.points_possible,
-                 ",\n      \"cases\": [");
-    for (std::size_t k = 0; k < file.cases.size(); ++k) {
-      const CaseResult& c = file.cases[k];
-      json += k == 0 ? "\n" : ",\n";
-      json += Join("        {\"name\": ", JsonString(Name(c.name)),
-                   ", \"passed\": ", c.passed() ? "true" : "false",
-                   ", \"points\": ", c.passed() ? c.points : 0,
-                   ", \"points_possible\": ", c.points,
-                   ", \"hidden\": ", c.hidden ? "true" : "false",
-                   ", \"difference\": ", Nullable(c.difference),
-                   ", \"hint\": ", Nullable(c.hint),
-                   ", \"stop\": \"", StopKindName(c.end.kind), "\", \"box\": ", c.end.box,
-                   ", \"steps\": ", c.end.steps, ", \"message\": ", JsonString(c.end.what),
-                   ", \"inputs_read\": ", c.inputs_read,
-                   ", \"outputs\": ", JsonNumbers(c.outputs), "}");
-    }
-    json += file.cases.empty() ? "]\n    }" : "\n      ]\n    }";
+// A submission's object in the JSON report, after `before` (the line end after the "[" of
+// "files", or a "," and a line end).
+std::string JsonFile(std::string_view before, const FileResult& file) {
+  std::string json =
+      Join(before, "    {\n      \"file\": ", JsonString(Name(file.name)),
+           ",\n      \"student\": ", JsonString(Name(StudentName(file.name))),
+           ",\n      \"status\": \"", SubmissionStatusName(file.status()),
+           "\",\n      \"error\": ", Nullable(file.error),
+           ",\n      \"details\": ", JsonStrings(file.details),
+           ",\n      \"hint\": ", Nullable(file.hint),
+           ",\n      \"passed\": ", file.passed(), ",\n      \"failed\": ", file.failed(),
+           ",\n      \"points\": ", file.points(),
+           ",\n      \"points_possible\": ", file.points_possible, ",\n      \"cases\": [");
+  for (std::size_t k = 0; k < file.cases.size(); ++k) {
+    const CaseResult& c = file.cases[k];
+    json += k == 0 ? "\n" : ",\n";
+    json += Join("        {\"name\": ", JsonString(Name(c.name)),
+                 ", \"passed\": ", c.passed() ? "true" : "false",
+                 ", \"points\": ", c.passed() ? c.points : 0,
+                 ", \"points_possible\": ", c.points,
+                 ", \"hidden\": ", c.hidden ? "true" : "false",
+                 ", \"difference\": ", Nullable(c.difference),
+                 ", \"hint\": ", Nullable(c.hint),
+                 ", \"stop\": \"", StopKindName(c.end.kind), "\", \"box\": ", c.end.box,
+                 ", \"steps\": ", c.end.steps, ", \"message\": ", JsonString(c.end.what),
+                 ", \"inputs_read\": ", c.inputs_read,
+                 ", \"outputs\": ", JsonNumbers(c.outputs), "}");
   }
-  json += files.empty() ? "],\n" : "\n  ],\n";
-  json += Join("  \"passed\": ", passed, ",\n  \"failed\": ", failed,
-               ",\n  \"not_graded\": ", not_graded, ",\n  \"skipped\": ", skipped, "\n}\n");
+  json += file.cases.empty() ? "]\n    }" : "\n      ]\n    }";
   return json;
 }
 
@@ -329,52 +337,31 @@ std::string JunitSuite(const FileResult& file, const ReportOptions& options) {
   return xml + "  </testsuite>\n";
 }
 
-std::string Junit(std::string_view case_file, const std::vector<FileResult>& files,
-                  const ReportOptions& options) {
-  int tests = 0;
-  int failures = 0;
-  int errors = 0;
-  int skipped = 0;
-  for (const FileResult& file : files) {
-    tests += file.skipped ? 1 : file.case_count;
-    failures += file.graded() ? file.failed() : 0;
-    errors += file.status() == SubmissionStatus::kNotGraded ? file.case_count : 0;
-    skipped += file.skipped ? 1 : 0;
-  }
-  std::string xml = Join("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"",
-                         XmlText(Name(case_file)), "\" tests=\"", tests, "\" failures=\"",
-                         failures, "\" errors=\"", errors, "\" skipped=\"", skipped, "\">\n");
-  for (const FileResult& file : files) xml += JunitSuite(file, options);
-  return xml + "</testsuites>\n";
+// The testsuite that tells that the grading was interrupted: one test in error.
+std::string JunitInterrupted(const std::string& why) {
+  return Join("  <testsuite name=\"interrupted\" tests=\"1\" failures=\"0\" errors=\"1\" "
+              "skipped=\"0\">\n    <testcase classname=\"interrupted\" name=\"", XmlText(why),
+              "\">\n      <error type=\"interrupted\" message=\"", XmlText(why),
+              "\"/>\n    </testcase>\n  </testsuite>\n");
 }
 
 // ---- Gradescope and PrairieLearn: one submission ----
 
-// The submission of a report of one: the one result that is not skipped, or null when
-// there is none or more than one (`why` then says so).
-const FileResult* OneSubmission(const std::vector<FileResult>& files, std::string& why) {
-  const FileResult* one = nullptr;
-  std::vector<std::string> names;
-  for (const FileResult& file : files) {
-    if (file.skipped) continue;
-    names.push_back(ShownText(file.name));
-    one = &file;
-  }
-  if (names.size() == 1) return one;
-  if (names.empty()) {
-    why = "no program file or source (*.OBJ, *.vas) in the submission";
-  } else {
-    why = "more than one program file or source in the submission: ";
-    for (std::size_t k = 0; k < names.size(); ++k) why += Join(k == 0 ? "" : ", ", names[k]);
-    why += "; hand in one";
-  }
-  return nullptr;
+// Why a report of one submission has none, given the names of the results not skipped
+// ("" when there is one).
+std::string WhyNotOne(const std::vector<std::string>& names) {
+  if (names.size() == 1) return "";
+  if (names.empty()) return "no program file or source (*.OBJ, *.vas) in the submission";
+  std::string why = "more than one program file or source in the submission: ";
+  for (std::size_t k = 0; k < names.size(); ++k) why += Join(k == 0 ? "" : ", ", names[k]);
+  return why + "; hand in one";
 }
 
-// The text over a submission that a student reads: its line of counts, why it was not
-// graded, and the entries skipped beside it.
+// The text over a submission that a student reads: its line of counts, or why it was not
+// graded (`why` when there is no one submission), and the lines of the entries skipped
+// beside it.
 std::string SubmissionOutput(const FileResult* file, const std::string& why,
-                             const std::vector<FileResult>& files) {
+                             const std::vector<std::string>& skipped_lines) {
   std::string text;
   if (file == nullptr) {
     text = why;
@@ -383,9 +370,7 @@ std::string SubmissionOutput(const FileResult* file, const std::string& why,
   } else {
     text = ShownText(Join(file->name, ": ", Standing(*file), ' ', Counts(*file)));
   }
-  for (const FileResult& entry : files) {
-    if (entry.skipped) text += '\n' + ShownText(Join(entry.name, ": skipped: ", entry.error));
-  }
+  for (const std::string& line : skipped_lines) text += '\n' + line;
   return text;
 }
 
@@ -396,14 +381,15 @@ std::string CaseOutput(const CaseResult& c, const ReportOptions& options) {
   return ShownLines(shown.more);
 }
 
-std::string Gradescope(const std::vector<FileResult>& files, const ReportOptions& options) {
-  std::string why;
-  const FileResult* file = OneSubmission(files, why);
+// Gradescope's results of `file`, the one submission, or of none (null) with `output`
+// saying why.
+std::string Gradescope(const FileResult* file, const std::string& output,
+                       const ReportOptions& options) {
   ReportOptions shown = options;
   shown.verbose = true;
   shown.for_students = true;
   std::string json = Join("{\n  \"score\": ", file == nullptr ? 0 : file->points(),
-                          ",\n  \"output\": ", JsonString(SubmissionOutput(file, why, files)),
+                          ",\n  \"output\": ", JsonString(output),
                           ",\n  \"visibility\": \"visible\",\n  \"tests\": [");
   if (file != nullptr && file->graded()) {
     for (std::size_t k = 0; k < file->cases.size(); ++k) {
@@ -419,10 +405,9 @@ std::string Gradescope(const std::vector<FileResult>& files, const ReportOptions
   return json + "]\n}\n";
 }
 
-std::string PrairieLearn(const std::vector<FileResult>& files, const ReportOptions& options) {
-  std::string why;
-  const FileResult* file = OneSubmission(files, why);
-  const std::string output = SubmissionOutput(file, why, files);
+// PrairieLearn's results of `file`, the one submission, or of none (null) with `why`.
+std::string PrairieLearn(const FileResult* file, const std::string& why, const std::string& output,
+                         const ReportOptions& options) {
   if (file == nullptr || !file->graded()) {
     // Not gradable: the attempt is not spent.
     std::vector<std::string> errors;
@@ -466,6 +451,8 @@ Report::Report(ReportFormat format, std::string case_file, ReportOptions options
 
 std::string Report::Start() const {
   switch (format_) {
+    case ReportFormat::kJson:
+      return Join("{\n  \"cases\": ", JsonString(case_file_), ",\n  \"files\": [");
     case ReportFormat::kCsv: return "file,case,passed,points,difference\r\n";
     case ReportFormat::kGradebook:
       return "student,file,points,points possible,cases passed,cases failed,status,reason\r\n";
@@ -475,35 +462,93 @@ std::string Report::Start() const {
 }
 
 std::string Report::Submission(const FileResult& file) {
+  const bool first = counts_.submissions + counts_.skipped == 0;
+  counts_.Add(file);
   switch (format_) {
     case ReportFormat::kText: return FileReport(file, options_);
+    case ReportFormat::kJson: return JsonFile(first ? "\n" : ",\n", file);
     case ReportFormat::kCsv: return CsvRows(file);
     case ReportFormat::kGradebook: return GradebookRow(file);
     case ReportFormat::kTap: return TapLines(file, options_, tap_tests_);
-    default: return "";
+    case ReportFormat::kJunit: return JunitSuite(file, options_);
+    case ReportFormat::kGradescope:
+    case ReportFormat::kPrairieLearn:
+      if (file.skipped) {
+        skipped_lines_.push_back(ShownText(Join(file.name, ": skipped: ", file.error)));
+      } else {
+        submission_names_.push_back(ShownText(file.name));
+        // Only a submission alone is reported; of more, only their names.
+        if (submission_names_.size() == 1) {
+          one_ = file;
+        } else {
+          one_.reset();
+        }
+      }
+      return "";
   }
+  return "";
 }
 
-std::string Report::Finish(const std::vector<FileResult>& files) const {
+std::string Report::Opening() const {
+  if (format_ != ReportFormat::kJunit) return "";
+  const bool interrupted = interrupted_of_.has_value();
+  return Join("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"",
+              XmlText(Name(case_file_)), "\" tests=\"",
+              counts_.cases_passed + counts_.cases_failed + counts_.skipped + (interrupted ? 1 : 0),
+              "\" failures=\"", counts_.cases_failed - counts_.cases_not_graded, "\" errors=\"",
+              counts_.cases_not_graded + (interrupted ? 1 : 0), "\" skipped=\"", counts_.skipped,
+              "\">\n");
+}
+
+std::string Report::Finish() const {
   switch (format_) {
-    case ReportFormat::kText: return GradingSummary(files);
-    case ReportFormat::kJson: return GradingJson(case_file_, files);
-    case ReportFormat::kTap: return Join("1..", tap_tests_, '\n');
-    case ReportFormat::kJunit: return Junit(case_file_, files, options_);
-    case ReportFormat::kGradescope: return Gradescope(files, options_);
-    case ReportFormat::kPrairieLearn: return PrairieLearn(files, options_);
+    case ReportFormat::kText: return SummaryLine(counts_, interrupted_of_);
+    case ReportFormat::kJson:
+      return Join(counts_.submissions + counts_.skipped == 0 ? "],\n" : "\n  ],\n",
+                  "  \"passed\": ", counts_.cases_passed, ",\n  \"failed\": ", counts_.cases_failed,
+                  ",\n  \"not_graded\": ", counts_.not_graded, ",\n  \"skipped\": ", counts_.skipped,
+                  ",\n  \"interrupted\": ", interrupted_of_.has_value() ? "true" : "false", "\n}\n");
+    case ReportFormat::kTap:
+      if (interrupted_of_.has_value()) {
+        return Join("Bail out! ", InterruptedAfter(counts_, *interrupted_of_), '\n');
+      }
+      return Join("1..", tap_tests_, '\n');
+    case ReportFormat::kJunit:
+      return (interrupted_of_.has_value()
+                  ? JunitInterrupted(InterruptedAfter(counts_, *interrupted_of_))
+                  : "") +
+             "</testsuites>\n";
+    case ReportFormat::kGradescope:
+    case ReportFormat::kPrairieLearn: return OneSubmissionReport();
     case ReportFormat::kCsv:
     case ReportFormat::kGradebook: return "";
   }
   return "";
 }
 
+std::string Report::OneSubmissionReport() const {
+  // Interrupted, the submission may not be graded yet: no grade at all, rather than 0.
+  if (interrupted_of_.has_value()) return "";
+  const std::string why = WhyNotOne(submission_names_);
+  const FileResult* file = one_.has_value() ? &*one_ : nullptr;
+  const std::string output = SubmissionOutput(file, why, skipped_lines_);
+  return format_ == ReportFormat::kGradescope ? Gradescope(file, output, options_)
+                                              : PrairieLearn(file, why, output, options_);
+}
+
 std::string GradingReport(ReportFormat format, std::string_view case_file,
                           const std::vector<FileResult>& files, const ReportOptions& options) {
   Report report(format, std::string(case_file), options);
   std::string text = report.Start();
-  for (const FileResult& file : files) text += report.Submission(file);
-  return text + report.Finish(files);
+  std::string parts;
+  for (const FileResult& file : files) parts += report.Submission(file);
+  return text + report.Opening() + parts + report.Finish();
+}
+
+int GradingStatus(const std::vector<FileResult>& files) {
+  GradingCounts counts;
+  for (const FileResult& file : files) counts.Add(file);
+  return counts.failing ? 1 : 0;
 }
 
 }  // namespace veldan

@@ -254,15 +254,17 @@ void AddOperand(const std::string& operand, const RunnerOptions& options,
 }
 
 // Grades one submission: reads it, unless its result is known, and grades it as its kind.
+// Once `stop` is true, what it gives is not to be reported.
 FileResult GradeOne(const Submission& submission, const std::vector<GradingCase>& cases,
-                    const RunnerOptions& options, std::FILE* trace) {
+                    const RunnerOptions& options, std::FILE* trace,
+                    const std::atomic<bool>& stop) {
   if (submission.known.has_value()) return *submission.known;
   std::string bytes;
   std::uint64_t size = 0;
   if (const FileError error = ReadFile(submission.path, bytes, &size); error != FileError::kNone) {
     return NotGraded(submission.path, ReadErrorMessage(error, size), cases);
   }
-  return GradeSubmission(submission.path, bytes, cases, options.max_steps, trace);
+  return GradeSubmission(submission.path, bytes, cases, options.max_steps, trace, {}, &stop);
 }
 
 // Writes `text` whole to `out` in one write where it can, so that the report of one
@@ -296,46 +298,131 @@ unsigned UsableCores() {
   return n > 0 ? n : 1;
 }
 
-// Grades every submission on `jobs` threads, and hands each result to `done` in order,
-// as soon as it and all before it are graded.
-void GradeAll(const std::vector<Submission>& submissions, const std::vector<GradingCase>& cases,
-              const RunnerOptions& options, unsigned jobs, std::FILE* trace,
-              const std::function<void(FileResult)>& done) {
-  if (jobs <= 1 || submissions.size() <= 1) {
-    for (const Submission& submission : submissions) {
-      done(GradeOne(submission, cases, options, trace));
+// The grading of every submission on `jobs` threads. Each result goes to the writer in
+// order, as soon as it and all before it are graded; the threads run no more than `jobs`
+// submissions ahead of the one the writer waits for, so that at most about `jobs` results
+// are held at once, however many submissions there are and however long one of them runs.
+class Grading {
+ public:
+  Grading(const std::vector<Submission>& submissions, const std::vector<GradingCase>& cases,
+          const RunnerOptions& options, unsigned jobs, std::FILE* trace)
+      : submissions_(submissions), cases_(cases), options_(options), trace_(trace),
+        window_(std::max(1u, jobs)) {}
+
+  // Grades, handing each result to `done` in order, until every submission is graded or
+  // Stop is called; no result is handed over once it has been. Returns whether it was.
+  bool Run(const std::function<void(FileResult)>& done) {
+    const std::size_t count = submissions_.size();
+    const std::size_t threads = std::min<std::size_t>(window_.size(), count);
+    if (threads <= 1) {
+      for (const Submission& submission : submissions_) {
+        FileResult result = GradeOne(submission, cases_, options_, trace_, stop_);
+        if (stop_) break;
+        done(std::move(result));
+      }
+      return stop_;
     }
-    return;
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back([this] { Work(); });
+    for (std::size_t k = 0; k < count; ++k) {
+      FileResult result;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || Slot(k).has_value(); });
+        if (stop_) break;
+        result = std::move(*Slot(k));
+        Slot(k).reset();
+        waited_for_ = k + 1;
+      }
+      changed_.notify_all();
+      done(std::move(result));
+    }
+    for (std::thread& worker : workers) worker.join();
+    return stop_;
   }
-  std::vector<std::optional<FileResult>> results(submissions.size());
-  std::mutex mutex;
-  std::condition_variable graded;
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      const std::size_t k = next.fetch_add(1);
-      if (k >= submissions.size()) return;
-      FileResult result = GradeOne(submissions[k], cases, options, nullptr);
-      const std::lock_guard<std::mutex> lock(mutex);
-      results[k] = std::move(result);
-      graded.notify_one();
-    }
-  };
-  std::vector<std::thread> threads;
-  const std::size_t count = std::min<std::size_t>(jobs, submissions.size());
-  for (std::size_t t = 0; t < count; ++t) threads.emplace_back(work);
-  for (std::size_t k = 0; k < submissions.size(); ++k) {
-    FileResult result;
+
+  // Ends the grading as soon as it can; from any thread.
+  void Stop() {
     {
-      std::unique_lock<std::mutex> lock(mutex);
-      graded.wait(lock, [&] { return results[k].has_value(); });
-      result = std::move(*results[k]);
-      results[k].reset();
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
     }
-    done(std::move(result));
+    changed_.notify_all();
   }
-  for (std::thread& thread : threads) thread.join();
-}
+
+ private:
+  std::optional<FileResult>& Slot(std::size_t k) { return window_[k % window_.size()]; }
+
+  // A thread's work: the next submission, while it is no further ahead than the window.
+  void Work() {
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stop_ || next_ >= submissions_.size() || next_ < waited_for_ + window_.size();
+        });
+        if (stop_ || next_ >= submissions_.size()) return;
+        k = next_++;
+      }
+      FileResult result = GradeOne(submissions_[k], cases_, options_, nullptr, stop_);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        Slot(k) = std::move(result);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<Submission>& submissions_;
+  const std::vector<GradingCase>& cases_;
+  const RunnerOptions& options_;
+  std::FILE* trace_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::optional<FileResult>> window_;  // the result of k at k % its size
+  std::size_t next_ = 0;        // the next submission a thread takes
+  std::size_t waited_for_ = 0;  // the next result the writer takes
+};
+
+// Parts of a report held until its end (Report::OpensWithCounts): in a temporary file,
+// where one can be made, so that they take no memory; else in memory.
+class HeldParts {
+ public:
+  HeldParts() : file_(std::tmpfile()) {}
+  ~HeldParts() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  HeldParts(const HeldParts&) = delete;
+  HeldParts& operator=(const HeldParts&) = delete;
+
+  void Add(std::string_view part) {
+    if (file_ == nullptr) {
+      memory_ += part;
+    } else {
+      Write(file_, part);
+    }
+  }
+
+  // Writes what is held to `out`; false when the temporary file failed.
+  bool WriteTo(std::FILE* out) {
+    if (file_ == nullptr) {
+      WriteBlock(out, memory_);
+      return true;
+    }
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    std::string block(std::size_t{1} << 16, '\0');
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file_)) > 0;) {
+      WriteBlock(out, std::string_view(block).substr(0, n));
+    }
+    return !std::ferror(file_);
+  }
+
+ private:
+  std::FILE* file_;
+  std::string memory_;
+};
 
 // The first of `arguments` that names a file, folder or link here; "" when none does.
 std::string_view FirstNamingAnEntry(const std::vector<std::string>& arguments) {
@@ -382,21 +469,55 @@ int Grade(const RunnerOptions& options, std::FILE* out, std::FILE* err) {
   if (trace != nullptr) std::setvbuf(trace, nullptr, _IOFBF, std::size_t{1} << 16);
   const unsigned jobs = trace != nullptr ? 1 : options.jobs != 0 ? options.jobs : UsableCores();
 
+  std::size_t total = 0;  // the submissions, entries skipped left out
+  for (const Submission& submission : submissions) {
+    total += submission.known.has_value() && submission.known->skipped ? 0 : 1;
+  }
+
+  // SIGINT, SIGTERM and SIGHUP stop the grading: what was graded is reported, and the
+  // report says that it stopped there.
+  EndingSignals signals;
   Report report(options.format, options.check, options.report);
+  std::optional<HeldParts> held;
+  if (report.OpensWithCounts()) held.emplace();
   WriteBlock(out, report.Start());
-  std::vector<FileResult> results;
-  results.reserve(submissions.size());
-  GradeAll(submissions, cases, options, jobs, trace, [&](FileResult file) {
-    if (file.status() == SubmissionStatus::kNotGraded) {
-      FileMessage(err, file.name, file.error, file.hint);
+  std::size_t reported = 0;  // submissions, entries skipped left out
+  bool stopped = false;
+  {
+    Grading grading(submissions, cases, options, jobs, trace);
+    SignalWatch watch(signals, [&grading] { grading.Stop(); });
+    stopped = grading.Run([&](FileResult file) {
+      if (file.status() == SubmissionStatus::kNotGraded) {
+        FileMessage(err, file.name, file.error, file.hint);
+      }
+      reported += file.skipped ? 0 : 1;
+      if (trace != nullptr) std::fflush(trace);
+      std::string part = report.Submission(file);
+      if (held.has_value()) {
+        held->Add(part);
+      } else {
+        WriteBlock(out, part);
+      }
+    });
+  }
+  const bool interrupted = stopped && reported < total;
+  if (interrupted) report.Interrupt(total);
+  WriteBlock(out, report.Opening());
+  const bool held_whole = !held.has_value() || held->WriteTo(out);
+  WriteBlock(out, report.Finish());
+  const bool flushed = Flushed(out, err);
+  if (!held_whole) Message(err, "a temporary file of the report: read or write error");
+  if (signals.which() != 0) {  // came while grading, or after its last submission
+    if (interrupted) {
+      Message(err, Join("interrupted after ", reported, " of ",
+                        Counted(total, "submission", "submissions"), " by ",
+                        SignalName(signals.which())));
     }
-    if (trace != nullptr) std::fflush(trace);
-    WriteBlock(out, report.Submission(file));
-    results.push_back(std::move(file));
-  });
-  WriteBlock(out, report.Finish(results));
-  if (!Flushed(out, err)) return kUsageOrFileStatus;
-  return GradingStatus(results);
+    std::fflush(nullptr);
+    signals.EndByIt();
+  }
+  if (!flushed || !held_whole) return kUsageOrFileStatus;
+  return report.Status();
 }
 
 }  // namespace

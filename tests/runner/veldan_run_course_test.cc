@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "files/program_format.h"
@@ -248,6 +253,119 @@ TEST_F(CourseTest, OneCaseWithItsTraceShowsAStudentWhy) {
   run = RunVeldanRun({"--check", cases, "--case", "no such", bob});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldan-run: no case 'no such' in " + cases + "\n");
+}
+
+// ---- Memory: what is being graded, not the class -----------------------------------------
+
+// A case file of 10,000 cases, each of them "a lone zero", and folders of 1 and of 50
+// submissions of the sum, which passes them all.
+class ClassMemoryTest : public CourseTest {
+ protected:
+  void SetUp() override {
+    std::string cases;
+    for (int k = 0; k < 10000; ++k) cases += "case zero " + std::to_string(k) + "\ninput 0\noutput 0\n";
+    dir.Write("10k.cases", cases);
+    fs::create_directories(dir.File("one"));
+    fs::create_directories(dir.File("fifty"));
+    WriteProgram("one/s00.OBJ", kSumBoxes);
+    for (int k = 0; k < 50; ++k) WriteProgram("fifty/s" + std::to_string(10 + k) + ".OBJ", kSumBoxes);
+  }
+
+  // veldan-run with `args`, in the scratch directory, its report sent to `out` ("" for
+  // the pipe the test reads). AddressSanitizer keeps freed memory aside for a while (its
+  // quarantine), which would count as held: here only what veldan-run holds is measured.
+  std::vector<std::string> Command(const std::vector<std::string>& args, const std::string& out) {
+    std::vector<std::string> command = {
+        "-c", "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" exec \"$0\" "
+              "\"$@\"" + (out.empty() ? "" : " >" + out),
+        VELDAN_RUN_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
+
+  // The most memory veldan-run held at once, in KiB, grading with `args` to the exit
+  // status `status`.
+  long PeakKib(const std::vector<std::string>& args, int status = 0) {
+    const ProcessResult run = RunProcess("/bin/sh", Command(args, "/dev/null"), "", dir.path());
+    EXPECT_EQ(run.status, status) << run.err;
+    return run.peak_kib;
+  }
+};
+
+// 50 submissions' results held to the end would take some 250 MB here (AddressSanitizer's
+// own bytes included); one submission's, a few MB.
+constexpr long kSomeSubmissionsKib = 32 * 1024;
+
+TEST_F(ClassMemoryTest, FiftySubmissionsTakeTheMemoryOfOne) {
+  // JSON and JUnit, which end with counts over all, on the threads of --jobs too.
+  for (const auto& [format, jobs] : {std::pair{"text", "1"}, {"json", "2"}, {"junit", "2"}}) {
+    const std::vector<std::string> options = {"--check", "10k.cases", "--jobs", jobs, "--format",
+                                              format};
+    std::vector<std::string> one = options;
+    one.push_back("one");
+    std::vector<std::string> fifty = options;
+    fifty.push_back("fifty");
+    const long peak_one = PeakKib(one);
+    EXPECT_LT(PeakKib(fifty), peak_one + kSomeSubmissionsKib) << format << ", one: " << peak_one;
+  }
+}
+
+TEST_F(ClassMemoryTest, ASourceOfDuplicateLabelsTakesLittleMoreThanItsOwnSize) {
+  // A line of 9 bytes, an error of some 200 bytes were every error kept.
+  std::string lines;
+  for (int k = 0; k < 2; ++k) lines += "a: DAT 0\n";
+  dir.Write("small.vas", lines);
+  while (lines.size() < (std::size_t{4} << 20)) lines += lines;
+  dir.Write("large.vas", lines);
+  const std::vector<std::string> options = {"--check", "10k.cases", "--case", "zero 0"};
+  std::vector<std::string> small = options;
+  small.push_back("small.vas");
+  std::vector<std::string> large = options;
+  large.push_back("large.vas");
+  const long peak_small = PeakKib(small, 1);
+  const long size_kib = static_cast<long>(lines.size() >> 10);
+  EXPECT_LT(PeakKib(large, 1), peak_small + 2 * size_kib) << "small: " << peak_small;
+}
+
+// The states of the threads of process `pid` ("RSS": one letter each) and the CPU time it
+// has taken, in ticks.
+std::pair<std::string, long> ThreadStates(pid_t pid) {
+  std::string states;
+  long ticks = 0;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+    std::ifstream file(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    std::vector<std::string> values;
+    while (fields >> field) values.push_back(field);
+    if (values.size() < 13) continue;  // a thread that has just ended
+    states += values[0];
+    ticks += std::stol(values[11]) + std::stol(values[12]);  // utime and stime
+  }
+  return {states, ticks};
+}
+
+TEST_F(ClassMemoryTest, ThreadsRunNoFurtherAheadOfAWriterThatCannotWrite) {
+  // The report goes into a pipe that nobody reads yet: the writer waits on its first
+  // submission's lines, and the threads grade on only as far as their window lets them.
+  const long peak_one = PeakKib({"--check", "10k.cases", "--jobs", "2", "one"});
+  RunningProcess stalled("/bin/sh", Command({"--check", "10k.cases", "--jobs", "2", "fifty"}, ""),
+                         dir.path());
+  // Until every thread has been asleep, and no CPU time taken, twice over 50 ms: each
+  // waits for the writer, or has ended, having graded every submission.
+  for (std::pair<std::string, long> last;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::pair<std::string, long> now = ThreadStates(stalled.pid());
+    const bool asleep = !now.first.empty() && now.first.find_first_not_of('S') == std::string::npos;
+    if (asleep && now == last) break;
+    last = now;
+  }
+  const ProcessResult run = stalled.Finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.peak_kib, peak_one + kSomeSubmissionsKib) << "one: " << peak_one;
 }
 
 // ---- The leftovers of a plain run --------------------------------------------------------

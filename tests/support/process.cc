@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,9 +156,11 @@ ProcessResult RunningProcess::Finish(std::string_view input) {
     in_ = -1;
   }
   int status = 0;
-  if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
+  struct rusage usage {};
+  if (pid_ > 0 && ::wait4(pid_, &status, 0, &usage) == pid_) {
     if (WIFEXITED(status)) result_.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+    result_.peak_kib = usage.ru_maxrss;
   }
   pid_ = -1;
   return result_;

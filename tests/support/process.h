@@ -13,6 +13,7 @@ namespace veldan::testing {
 struct ProcessResult {
   int status = -1;  // the exit status; -1 when the process did not exit by itself
   int signal = 0;   // the signal that ended it, or 0
+  long peak_kib = 0;  // the most memory it held at once (ru_maxrss), in KiB
   std::string out;
   std::string err;
 };
@@ -43,6 +44,7 @@ class RunningProcess {
   // The same with its standard error.
   bool ReadErrorUntil(std::string_view text);
   void Signal(int signal);
+  pid_t pid() const { return pid_; }
   // Writes `input` to its standard input and closes it, reads its standard output and
   // error to their ends meanwhile and waits for it to end. The output holds all that was
   // read before too.
