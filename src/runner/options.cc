@@ -19,7 +19,8 @@ writes its value on a line of standard output. Each INP takes the next
 number from --input, or else from standard input: numbers apart by blanks,
 commas or line ends, each in -999..9999, read no further than INP needs. The
 stop is told on standard error. SIGTERM, SIGINT or SIGHUP ends a run with
-every output so far written.
+every output so far written, or a grading with the submissions graded so far
+reported and the report saying where it stopped.
 
   --input LIST    the numbers for INP, such as 5,7,-3 (no standard input)
   --max-steps N   stop after N steps (10000000 unless told)

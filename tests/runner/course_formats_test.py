@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -311,6 +312,76 @@ print "$_\n" for $parser->parse_errors;
                 document = json.loads(self.run_veldan("--check", cases, "--format", format_name,
                                                       source))
                 self.assert_shown(json.dumps(document, ensure_ascii=False), format_name)
+
+    def interrupted(self, format_name, signal_number, *paths, jobs=None):
+        """Grades `paths` (the second loops for ever) and sends the signal once the second's
+        grading has begun; gives the exit status, the report and standard error."""
+        cases = self.write("zero.cases", "case a lone zero\ninput 0\noutput 0\n")
+        # The trace tells when the loop's grading begins; on threads, there is none, and the
+        # first submission's lines tell it.
+        follow = ["--jobs", jobs] if jobs else ["--case", "a lone zero", "--trace"]
+        run = subprocess.Popen([RUN, "--check", cases, "--max-steps", "4000000000000",
+                                "--format", format_name, *follow, *paths],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.dir)
+        stream, mark = ((run.stdout, paths[0]) if jobs else
+                        (run.stderr, paths[-2] + ": case a lone zero\n"))
+        begun = b""
+        while mark.encode() not in begun:
+            block = os.read(stream.fileno(), 1 << 16)
+            self.assertTrue(block, begun[-2000:])
+            begun += block
+        run.send_signal(signal_number)
+        out, err = run.communicate()
+        if stream is run.stdout:
+            out = begun + out
+        else:
+            err = begun + err
+        return run.returncode, out.decode(), err.decode()
+
+    def test_an_interrupted_grading_says_so_and_reports_only_what_was_graded(self):
+        right = self.write("class/a.OBJ", program_file(RIGHT))
+        loop = self.write("class/b.OBJ", program_file([700]))  # JMP 0, for ever
+        also = self.write("class/c.OBJ", program_file(RIGHT))
+        said = "interrupted after 1 of 3 submissions"
+        for format_name, signal_number, jobs in (
+                ("text", signal.SIGINT, None), ("text", signal.SIGTERM, None),
+                ("text", signal.SIGHUP, None), ("text", signal.SIGINT, "2"),
+                ("json", signal.SIGINT, None), ("tap", signal.SIGINT, None),
+                ("junit", signal.SIGINT, None), ("gradebook", signal.SIGINT, "2")):
+            with self.subTest(format=format_name, signal=signal_number, jobs=jobs):
+                status, out, err = self.interrupted(format_name, signal_number, right, loop, also,
+                                                    jobs=jobs)
+                # The signal's own end, for the status a shell expects.
+                self.assertEqual(status, -signal_number)
+                self.assertTrue(err.endswith("veldan-run: %s by %s\n" % (
+                    said, signal.Signals(signal_number).name)), err[-300:])
+                self.assertNotIn(loop, out)
+                self.assertNotIn(also, out)
+                if format_name == "text":
+                    self.assertEqual(out.splitlines()[-1], said + ": 1 passed every case, "
+                                     "0 failed some, 0 not graded, 0 skipped")
+                elif format_name == "json":
+                    document = json.loads(out)
+                    self.assertIs(document["interrupted"], True)
+                    self.assertEqual([f["file"] for f in document["files"]], [right])
+                elif format_name == "tap":
+                    self.assertEqual(out.splitlines()[-1], "Bail out! " + said)
+                    run = subprocess.run(["prove", "--exec", "cat", self.write("i.tap", out)],
+                                         capture_output=True, text=True)
+                    self.assertIn("Bailout called", run.stdout + run.stderr)
+                elif format_name == "junit":
+                    root = ElementTree.fromstring(out.encode())
+                    suites = root.findall("testsuite")
+                    self.assertEqual([s.get("name") for s in suites], [right, "interrupted"])
+                    self.assertEqual(suites[1].find("testcase/error").get("message"), said)
+                    self.assertEqual(root.get("errors"), "1")
+                else:
+                    rows = list(csv.DictReader(io.StringIO(out, newline="")))
+                    self.assertEqual([row["file"] for row in rows], [right])
+        # A report of one submission is not written at all: no grade rather than 0.
+        for format_name in ("gradescope", "prairielearn"):
+            status, out, err = self.interrupted(format_name, signal.SIGTERM, loop, loop)
+            self.assertEqual((status, out), (-signal.SIGTERM, ""))
 
     def platform(self, format_name, schema_name, *paths):
         with open(os.path.join(SOURCE, "tests/runner/schemas", schema_name)) as f:
