@@ -443,7 +443,8 @@ bool CaseFileReader::Block(std::string_view mark, std::vector<std::string_view>&
   }
   // On the opening line, before the faults of the lines the block took.
   faults_.insert(faults_.begin() + static_cast<std::ptrdiff_t>(faults_before),
-                 {directive_line_, 0, Join("no line '", mark, "' ends the ", directive(), " begun here")});
+                 {directive_line_, 0,
+                  Join("no line '", mark, "' ends the ", directive(), " begun here")});
   return false;
 }
 

@@ -225,13 +225,19 @@ std::string Mismatch(const RunnerOptions& options, const CommandLine& line) {
   }
   for (const RunnerOption& option : kOptions) {
     if (!line.Has(option.spec.name)) continue;
-    if (grading && option.use == Use::kRunning) return Join("--check takes no --", option.spec.name);
-    if (!grading && option.use == Use::kGrading) return Join("--", option.spec.name, " goes with --check");
+    if (grading && option.use == Use::kRunning) {
+      return Join("--check takes no --", option.spec.name);
+    }
+    if (!grading && option.use == Use::kGrading) {
+      return Join("--", option.spec.name, " goes with --check");
+    }
   }
   if (grading && options.trace && !options.has_case) {
     return "--trace with --check needs --case: the trace of one case";
   }
-  if (!grading && options.files.size() > 1) return "one program file to run (--check grades several)";
+  if (!grading && options.files.size() > 1) {
+    return "one program file to run (--check grades several)";
+  }
   return "";
 }
 

@@ -150,14 +150,14 @@ void GradingCounts::Add(const FileResult& file) {
 
 namespace {
 
-// "N submissions: A passed every case, ...", or, when the grading was interrupted after
-// the N of `of`, "interrupted after N of M submissions: A passed every case, ...".
 // "interrupted after N of M submissions".
 std::string InterruptedAfter(const GradingCounts& counts, std::size_t of) {
   return Join("interrupted after ", counts.submissions, " of ",
               Counted(of, "submission", "submissions"));
 }
 
+// "N submissions: A passed every case, ...", or, when the grading was interrupted after
+// the N of `of`, "interrupted after N of M submissions: A passed every case, ...".
 std::string SummaryLine(const GradingCounts& counts, std::optional<std::size_t> of) {
   const std::string graded = of.has_value()
                                  ? InterruptedAfter(counts, *of)
@@ -505,9 +505,12 @@ std::string Report::Finish() const {
     case ReportFormat::kText: return SummaryLine(counts_, interrupted_of_);
     case ReportFormat::kJson:
       return Join(counts_.submissions + counts_.skipped == 0 ? "],\n" : "\n  ],\n",
-                  "  \"passed\": ", counts_.cases_passed, ",\n  \"failed\": ", counts_.cases_failed,
-                  ",\n  \"not_graded\": ", counts_.not_graded, ",\n  \"skipped\": ", counts_.skipped,
-                  ",\n  \"interrupted\": ", interrupted_of_.has_value() ? "true" : "false", "\n}\n");
+                  "  \"passed\": ", counts_.cases_passed,
+                  ",\n  \"failed\": ", counts_.cases_failed,
+                  ",\n  \"not_graded\": ", counts_.not_graded,
+                  ",\n  \"skipped\": ", counts_.skipped,
+                  ",\n  \"interrupted\": ", interrupted_of_.has_value() ? "true" : "false",
+                  "\n}\n");
     case ReportFormat::kTap:
       if (interrupted_of_.has_value()) {
         return Join("Bail out! ", InterruptedAfter(counts_, *interrupted_of_), '\n');

@@ -263,12 +263,16 @@ class ClassMemoryTest : public CourseTest {
  protected:
   void SetUp() override {
     std::string cases;
-    for (int k = 0; k < 10000; ++k) cases += "case zero " + std::to_string(k) + "\ninput 0\noutput 0\n";
+    for (int k = 0; k < 10000; ++k) {
+      cases += "case zero " + std::to_string(k) + "\ninput 0\noutput 0\n";
+    }
     dir.Write("10k.cases", cases);
     fs::create_directories(dir.File("one"));
     fs::create_directories(dir.File("fifty"));
     WriteProgram("one/s00.OBJ", kSumBoxes);
-    for (int k = 0; k < 50; ++k) WriteProgram("fifty/s" + std::to_string(10 + k) + ".OBJ", kSumBoxes);
+    for (int k = 0; k < 50; ++k) {
+      WriteProgram("fifty/s" + std::to_string(10 + k) + ".OBJ", kSumBoxes);
+    }
   }
 
   // veldan-run with `args`, in the scratch directory, its report sent to `out` ("" for
