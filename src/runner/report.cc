@@ -210,6 +210,9 @@ std::string JsonFile(std::string_view before, const FileResult& file) {
            ",\n      \"passed\": ", file.passed(), ",\n      \"failed\": ", file.failed(),
            ",\n      \"points\": ", file.points(),
            ",\n      \"points_possible\": ", file.points_possible, ",\n      \"cases\": [");
+  // About what a case takes with a short name and few outputs: the text of a submission
+  // of many cases grows once, rather than doubling, with both copies held, as it goes.
+  json.reserve(json.size() + file.cases.size() * 256);
   for (std::size_t k = 0; k < file.cases.size(); ++k) {
     const CaseResult& c = file.cases[k];
     json += k == 0 ? "\n" : ",\n";
