@@ -170,14 +170,14 @@ class CaseFileReader {
 
 constexpr const char kCrInside[] = "a CR inside the line; lines end in LF or CR LF";
 
-// "title": the rest of the line.
-bool ReadTitle(CaseFileReader& reader, std::string_view rest) {
+// "title" and "hint": the rest of the line, into `text`.
+bool ReadText(CaseFileReader& reader, std::string_view rest, std::string& text) {
   if (rest.empty()) {
-    reader.Fault("title without a text");
+    reader.Fault(Join(reader.directive(), " without a text"));
     return false;
   }
   if (!reader.MayStore()) return false;
-  reader.About().title = rest;
+  text = rest;
   return true;
 }
 
@@ -303,16 +303,6 @@ bool ReadFlag(CaseFileReader& reader, std::string_view rest) {
   return true;
 }
 
-bool ReadHint(CaseFileReader& reader, std::string_view rest) {
-  if (rest.empty()) {
-    reader.Fault("hint without a text");
-    return false;
-  }
-  if (!reader.MayStore()) return false;
-  reader.Case().hint = rest;
-  return true;
-}
-
 void WriteNumbers(std::string& text, std::string_view directive, const std::vector<Word>& values) {
   if (values.empty()) return;
   text += directive;
@@ -323,7 +313,10 @@ void WriteNumbers(std::string& text, std::string_view directive, const std::vect
 // Every directive, in the order a case file is written: what comes before the cases,
 // then "case" and what a case holds.
 constexpr Directive kDirectives[] = {
-    {"title", Place::kBeforeCases, true, ReadTitle,
+    {"title", Place::kBeforeCases, true,
+     [](CaseFileReader& reader, std::string_view rest) {
+       return ReadText(reader, rest, reader.About().title);
+     },
      [](const ExerciseText& about, const GradingCase&, std::string& text) {
        if (!about.title.empty()) text += Join("title ", about.title, '\n');
      }},
@@ -373,7 +366,10 @@ constexpr Directive kDirectives[] = {
      [](const ExerciseText&, const GradingCase& c, std::string& text) {
        if (c.read_all) text += "read-all\n";
      }},
-    {"hint", Place::kInCase, true, ReadHint,
+    {"hint", Place::kInCase, true,
+     [](CaseFileReader& reader, std::string_view rest) {
+       return ReadText(reader, rest, reader.Case().hint);
+     },
      [](const ExerciseText&, const GradingCase& c, std::string& text) {
        if (!c.hint.empty()) text += Join("hint ", c.hint, '\n');
      }},
