@@ -220,16 +220,17 @@ bool ReadNumbers(CaseFileReader& reader, std::string_view rest) {
   return true;
 }
 
-bool ReadAc(CaseFileReader& reader, std::string_view rest) {
+// "ac" and "points": one number in least..greatest.
+std::optional<int> ReadOneNumber(CaseFileReader& reader, std::string_view rest, int least,
+                                 int greatest) {
   const std::vector<std::string_view> words = Words(rest);
   int v = 0;
   if (words.size() != 1) {
-    reader.Fault("ac takes one number");
-  } else if (reader.MayStore() && reader.Number(words[0], kLeast16, kGreatest16, v)) {
-    reader.Case().ac = static_cast<Word>(v);
-    return true;
+    reader.Fault(Join(reader.directive(), " takes one number"));
+  } else if (reader.MayStore() && reader.Number(words[0], least, greatest, v)) {
+    return v;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool ReadBox(CaseFileReader& reader, std::string_view rest) {
@@ -265,18 +266,6 @@ bool ReadStop(CaseFileReader& reader, std::string_view rest) {
   if (!reader.MayStore()) return false;
   reader.Case().stop = *kind;
   return true;
-}
-
-bool ReadPoints(CaseFileReader& reader, std::string_view rest) {
-  const std::vector<std::string_view> words = Words(rest);
-  int v = 0;
-  if (words.size() != 1) {
-    reader.Fault("points takes one number");
-  } else if (reader.MayStore() && reader.Number(words[0], 0, kMostPoints, v)) {
-    reader.Case().points = v;
-    return true;
-  }
-  return false;
 }
 
 bool ReadSteps(CaseFileReader& reader, std::string_view rest) {
@@ -342,7 +331,12 @@ constexpr Directive kDirectives[] = {
      [](const ExerciseText&, const GradingCase& c, std::string& text) {
        WriteNumbers(text, "output", c.outputs);
      }},
-    {"ac", Place::kInCase, true, ReadAc,
+    {"ac", Place::kInCase, true,
+     [](CaseFileReader& reader, std::string_view rest) {
+       const std::optional<int> v = ReadOneNumber(reader, rest, kLeast16, kGreatest16);
+       if (v.has_value()) reader.Case().ac = static_cast<Word>(*v);
+       return v.has_value();
+     },
      [](const ExerciseText&, const GradingCase& c, std::string& text) {
        if (c.ac.has_value()) text += Join("ac ", *c.ac, '\n');
      }},
@@ -354,7 +348,12 @@ constexpr Directive kDirectives[] = {
      [](const ExerciseText&, const GradingCase& c, std::string& text) {
        if (c.stop != StopKind::kHalt) text += Join("stop ", StopKindName(c.stop), '\n');
      }},
-    {"points", Place::kInCase, true, ReadPoints,
+    {"points", Place::kInCase, true,
+     [](CaseFileReader& reader, std::string_view rest) {
+       const std::optional<int> v = ReadOneNumber(reader, rest, 0, kMostPoints);
+       if (v.has_value()) reader.Case().points = *v;
+       return v.has_value();
+     },
      [](const ExerciseText&, const GradingCase& c, std::string& text) {
        if (c.points != 1) text += Join("points ", c.points, '\n');
      }},
