@@ -4,7 +4,7 @@
 // each wait and what it is for, each stop of a run, the end) into the page's state.
 // docs/page-protocol.md describes the calls each way.
 
-import { Awaited } from "./page_state.js";
+import { Awaited, stopsBeforeStepBack } from "./page_state.js";
 
 const kBoxes = 100;
 // The program's current directory, which holds its program files.
@@ -199,10 +199,7 @@ export class Simulator {
   // run, or a number being asked for, is ended first, as by Stop).
   stepBack() {
     if (this.terminal === 0) return;
-    const { phase, awaited } = this.state.state.simulator;
-    if (phase === "running" || (phase === "waiting" && awaited !== Awaited.command)) {
-      this.module._veldan_page_stop(this.terminal);
-    }
+    if (stopsBeforeStepBack(this.state.state)) this.module._veldan_page_stop(this.terminal);
     this.module._veldan_page_step_back(this.terminal);
     this.wake();
   }

@@ -71,6 +71,50 @@ export function copyFate(copy, record) {
   return "apart";
 }
 
+// Whether a write made from revision `rev` is refused over `stored`, the record the storage
+// holds now (or null): another tab has written the source meanwhile, once or more.
+export const writeRefused = (stored, rev) => Boolean(stored) && stored.rev !== rev;
+
+// Takes in the synchronous copies that closing tabs left in `copies` (localStorage, or
+// anything with its length, key, getItem and removeItem) into `store` ({ get(id),
+// put(record), create(text, options) }, the Sources), each as copyFate says. A copy is
+// removed once the storage holds its text, never before: one whose write is refused
+// (a full storage) stays for the next start.
+export async function takeCopies(copies, store) {
+  const keys = [];
+  for (let i = 0; i < copies.length; ++i) {
+    const key = copies.key(i);
+    if (key !== null && key.startsWith(kCopyPrefix)) keys.push(key);
+  }
+  for (const key of keys) {
+    let copy;
+    try {
+      copy = JSON.parse(copies.getItem(key));
+    } catch (error) {
+      copy = null;
+    }
+    if (!copy || typeof copy.text !== "string" || typeof copy.id !== "string") {
+      copies.removeItem(key);
+      continue;
+    }
+    const record = await store.get(copy.id);
+    const fate = copyFate(copy, record);
+    try {
+      if (fate === "take") {
+        await store.put({ ...(record || { id: copy.id, name: copy.name || "", named: false,
+                                          origin: null }),
+                          text: copy.text, changed: copy.changed || Date.now(),
+                          rev: (record?.rev ?? copy.rev) + 1 });
+      } else if (fate === "apart") {
+        await store.create(copy.text, { name: `${copy.name || record.name} (kept)` });
+      }
+      copies.removeItem(key);
+    } catch (error) {
+      // the storage refused it: the copy stays for the next start
+    }
+  }
+}
+
 // ---- The storage --------------------------------------------------------------------------
 
 // A new source's id: the time and a random part.
@@ -187,7 +231,7 @@ export class Sources {
       const store = transaction.objectStore(kStore);
       store.get(id).onsuccess = (event) => {
         const stored = event.target.result;
-        if (stored && stored.rev !== rev) {
+        if (writeRefused(stored, rev)) {
           outcome = { theirs: stored };
           return;
         }
@@ -260,39 +304,13 @@ export class Sources {
   }
 
   async takeCopies() {
-    let keys = [];
+    let copies;
     try {
-      keys = Object.keys(localStorage).filter((key) => key.startsWith(kCopyPrefix));
+      copies = localStorage;
     } catch (error) {
-      return;
+      return;  // no localStorage: no copies either
     }
-    for (const key of keys) {
-      let copy;
-      try {
-        copy = JSON.parse(localStorage.getItem(key));
-      } catch (error) {
-        copy = null;
-      }
-      if (!copy || typeof copy.text !== "string" || typeof copy.id !== "string") {
-        localStorage.removeItem(key);
-        continue;
-      }
-      const record = await this.get(copy.id);
-      const fate = copyFate(copy, record);
-      try {
-        if (fate === "take") {
-          await this.put({ ...(record || { id: copy.id, name: copy.name || "", named: false,
-                                           origin: null }),
-                           text: copy.text, changed: copy.changed || Date.now(),
-                           rev: (record?.rev ?? copy.rev) + 1 });
-        } else if (fate === "apart") {
-          await this.create(copy.text, { name: `${copy.name || record.name} (kept)` });
-        }
-        localStorage.removeItem(key);
-      } catch (error) {
-        // the storage refused it: the copy stays for the next start
-      }
-    }
+    await takeCopies(copies, this);
   }
 
   // ---- Which source this tab has open -------------------------------------------------------

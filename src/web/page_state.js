@@ -137,6 +137,14 @@ export function whyNotNow(state) {
   }
 }
 
+// Whether Step back must first end what the simulator is doing, as Stop does: a run, or a
+// number being typed (into a box, at input>, at file#>) or the pause, since the step back
+// is carried out between two commands only.
+export function stopsBeforeStepBack(state) {
+  const { phase, awaited } = state.simulator;
+  return phase === "running" || (phase === "waiting" && awaited !== Awaited.command);
+}
+
 export class PageState {
   constructor(state = initialState()) {
     this.state = state;

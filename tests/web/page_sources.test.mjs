@@ -1,11 +1,13 @@
-// The sources' names and the fate of a tab's synchronous copy, in Node: what names a
-// source gets, what file it downloads as, and that a copy left by a closing tab is never
-// dropped while it holds text the storage does not have.
+// The sources' names, their revisions and the fate of a tab's synchronous copy, in Node:
+// what names a source gets, what file it downloads as, that a write over another tab's
+// revision is refused, and that a copy left by a closing tab is never dropped while it
+// holds text the storage does not have.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
-  autoName, commentName, copyFate, fileNameFor, nameFromFile, untitledName,
+  autoName, commentName, copyFate, fileNameFor, nameFromFile, takeCopies, untitledName,
+  writeRefused,
 } from "../../src/web/page_sources.js";
 
 describe("source names", () => {
@@ -59,5 +61,69 @@ describe("a closing tab's copy", () => {
     assert.equal(copyFate({ id: "a", text: "one two", rev: 3 }, record), "apart");
     assert.equal(copyFate({ id: "a", text: "one", rev: 3 }, record), "drop");
     assert.equal(copyFate({ id: "a", text: "one", rev: 4 }, record), "drop");
+  });
+});
+
+describe("two tabs writing one source", () => {
+  test("a write is refused over any revision but the one it was made from", () => {
+    const cases = [
+      [null, 0, false, "a source not kept yet"],
+      [null, 3, false, "deleted in another tab: kept again"],
+      [{ rev: 4 }, 4, false, "its own revision"],
+      [{ rev: 5 }, 4, true, "another tab wrote once meanwhile"],
+      [{ rev: 9 }, 4, true, "another tab wrote five times"],
+    ];
+    for (const [stored, rev, refused, what] of cases) {
+      assert.equal(writeRefused(stored, rev), refused, what);
+    }
+  });
+});
+
+// localStorage's part that the copies use.
+class Copies {
+  constructor(entries) {
+    this.items = new Map(entries.map((copy) => [`veldan.source.copy.${copy.id}`,
+                                                JSON.stringify(copy)]));
+  }
+
+  get length() { return this.items.size; }
+  key(i) { return [...this.items.keys()][i] ?? null; }
+  getItem(key) { return this.items.get(key) ?? null; }
+  removeItem(key) { this.items.delete(key); }
+}
+
+// The sources' storage, holding `records`, refusing every write when `full`.
+function store(records, full) {
+  const written = [];
+  const refuse = async () => { throw new Error("QuotaExceededError"); };
+  return {
+    written,
+    get: async (id) => records.find((record) => record.id === id) || null,
+    put: full ? refuse : async (record) => { written.push(record.text); },
+    create: full ? refuse : async (text) => { written.push(text); },
+  };
+}
+
+describe("a closing tab's copy, taken in at the next start", () => {
+  test("is removed once the storage holds its text, and stays when the write is refused",
+       async () => {
+    const stored = { id: "a", name: "a", text: "one", rev: 4 };
+    const cases = [
+      // [copy, storage full, written, copy left]
+      [{ id: "a", text: "one two", rev: 4 }, false, ["one two"], false],
+      [{ id: "a", text: "one two", rev: 4 }, true, [], true],
+      [{ id: "a", text: "one three", rev: 3 }, false, ["one three"], false],  // apart
+      [{ id: "a", text: "one three", rev: 3 }, true, [], true],
+      [{ id: "b", text: "gone", rev: 2 }, true, [], true],  // its record deleted
+      [{ id: "a", text: "one", rev: 4 }, true, [], false],  // the storage has it
+    ];
+    for (const [copy, full, written, left] of cases) {
+      const copies = new Copies([copy]);
+      const sources = store([stored], full);
+      await takeCopies(copies, sources);
+      const what = `${JSON.stringify(copy)}, ${full ? "full" : "room"}`;
+      assert.deepEqual(sources.written, written, what);
+      assert.equal(copies.length, left ? 1 : 0, what);
+    }
   });
 });

@@ -5,7 +5,8 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
-  Awaited, PageState, boxesAtRisk, initialState, reduce, startingState, whyNotNow,
+  Awaited, PageState, boxesAtRisk, initialState, reduce, startingState, stopsBeforeStepBack,
+  whyNotNow,
 } from "../../src/web/page_state.js";
 
 const words = (first) => Array.from({ length: 100 }, (_, i) => (i === 0 ? first : 0));
@@ -59,10 +60,11 @@ describe("the page's state", () => {
     assert.equal(boxesAtRisk(state, words(105)), true, "a Save that failed");
   });
 
+  const waiting = (awaited) =>
+    reduce(reduce(initialState(), { type: "simulator-started", help: false }),
+           { type: "simulator-waits", awaited, prompt: 1 });
+
   test("what keeps the simulator from taking boxes is said in words", () => {
-    const waiting = (awaited) =>
-      reduce(reduce(initialState(), { type: "simulator-started", help: false }),
-             { type: "simulator-waits", awaited, prompt: 1 });
     assert.equal(whyNotNow(initialState()), "", "not started: taken once it starts");
     assert.equal(whyNotNow(waiting(Awaited.command)), "");
     assert.match(whyNotNow(waiting(Awaited.boxNumber)), /a number is being typed into a box/);
@@ -72,5 +74,20 @@ describe("the page's state", () => {
     assert.match(whyNotNow(running), /a program is running/);
     const ended = reduce(running, { type: "simulator-ended", how: 1, message: "" });
     assert.match(whyNotNow(ended), /the program has ended/);
+  });
+
+  test("Step back ends a run, or a number being typed anywhere, first; never a command's wait",
+       () => {
+    const cases = [
+      [waiting(Awaited.command), false],
+      [waiting(Awaited.boxNumber), true],
+      [waiting(Awaited.input), true],
+      [waiting(Awaited.fileNumber), true],
+      [waiting(Awaited.pause), true],
+      [reduce(waiting(Awaited.command), { type: "simulator-runs" }), true],
+    ];
+    for (const [state, stops] of cases) {
+      assert.equal(stopsBeforeStepBack(state), stops, JSON.stringify(state.simulator));
+    }
   });
 });

@@ -53,6 +53,14 @@ TEST(StudioAssembly, GivesTheWordsOrEachErrorFollowedByItsNote) {
   EXPECT_EQ(note.at("column"), 1);
 }
 
+// A message quotes what the source holds, quotes and backslashes included, and the
+// answer stays JSON that the page reads.
+TEST(StudioAssembly, MessagesQuotingTheSourceStayReadable) {
+  EXPECT_EQ(MessageTexts(AssemblyJson("  \"x 5\nlab\\el: HLT\n")),
+            (std::vector<std::string>{"1:3: unknown mnemonic '\"x'",
+                                      "2:1: invalid label 'lab\\el'"}));
+}
+
 class StudioGradingTest : public ::testing::Test {
  protected:
   // What veldan-run writes on standard error, each line without its "veldan-run: ".
