@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 
-import { packProgram } from "../../../src/web/page_links.js";
+import { packProgram } from "../../../src/web/studio/links.js";
 import {
   browserTests, openTab, scratchFile, sleep, sourceText, startPage, waitForSource, waitForState,
   waitForStatus,
