@@ -20,7 +20,7 @@ SOURCE_DIR = None
 
 FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})")
 HEADING = re.compile(r"^ {0,3}(#{1,6})[ \t]+(.*?)(?:[ \t]+#+)?[ \t]*$")
-CODE_SPAN = re.compile(r"(`+)(?:.+?)\1")
+CODE_SPAN = re.compile(r"(`+)(?:[^`]|(?!\1)`)+?\1")
 # [text](target "title") and ![alt](target); the text may hold one level of brackets.
 INLINE_LINK = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*(<[^>]*>|[^)\s]+)(?:\s+\"[^\"]*\")?\s*\)")
 REFERENCE_DEFINITION = re.compile(r"^ {0,3}\[[^\]]+\]:\s*(\S+)")
@@ -69,18 +69,34 @@ def anchors(text):
     return found
 
 
-def links(text):
-    """(line number, target) of every link of a document."""
+def paragraphs(text):
+    """(first line number, lines) of each paragraph outside fenced code blocks."""
+    block = []
     for number, line in prose_lines(text):
-        definition = REFERENCE_DEFINITION.match(line)
-        if definition:
-            yield number, definition.group(1)
-            continue
-        line = CODE_SPAN.sub("", line)
-        for match in INLINE_LINK.finditer(line):
-            yield number, match.group(1).strip("<>")
-        for match in AUTOLINK.finditer(line):
-            yield number, match.group(1)
+        if block and (not line.strip() or number != block[-1][0] + 1):
+            yield block[0][0], [text for _, text in block]
+            block = []
+        if line.strip():
+            block.append((number, line))
+    if block:
+        yield block[0][0], [text for _, text in block]
+
+
+def links(text):
+    """(line number, target) of every link of a document; a link's text may run over
+    more than one line."""
+    for first, lines in paragraphs(text):
+        for offset, line in enumerate(lines):
+            definition = REFERENCE_DEFINITION.match(line)
+            if definition:
+                yield first + offset, definition.group(1)
+        # Code spans blanked out, line ends kept, so that positions still tell the line.
+        prose = CODE_SPAN.sub(lambda span: re.sub(r"[^\n]", " ", span.group(0)),
+                              "\n".join(lines))
+        found = [(match.start(), match.group(1).strip("<>"))
+                 for pattern in (INLINE_LINK, AUTOLINK) for match in pattern.finditer(prose)]
+        for start, target in sorted(found):
+            yield first + prose.count("\n", 0, start), target
 
 
 def problem(root, document, target, cache):
@@ -176,7 +192,8 @@ See [the guide](docs/guide.md), [its keys](docs/guide.md#the-keys-ctrlc-and-esc)
 Broken: [gone](docs/gone.md), [no heading](docs/guide.md#the-keys-2),
 [a slug kept whole](docs/guide.md#The-Keys-Ctrl+C-and-Esc), [up](../outside.md),
 [not here](#not-a-heading), [a file as folder](docs/guide.md/), [web](https://),
-[no dot](http://example/), [of a picture](docs/picture.png#top).
+[no dot](http://example/), [of a picture](docs/picture.png#top), [a link over
+two lines](docs/gone-too.md).
 """
     GUIDE = """# The guide
 
@@ -208,6 +225,7 @@ Back to the [README](../README.md#a-title).
             "README.md:16: https://",
             "README.md:17: http://example/",
             "README.md:17: docs/picture.png#top",
+            "README.md:17: docs/gone-too.md",
         ])
 
     def test_anchors_follow_githubs_rule(self):
