@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "files/program_disk.h"
 #include "screen/layout.h"
 #include "support/headless.h"
+#include "support/scratch_directory.h"
 
 namespace veldan::testing {
 namespace {
@@ -34,32 +34,13 @@ std::string Lines(const std::string& line, int count) {
 class ProgramFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "veldan-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    h.sim.ProgramDirectory = dir.string();
+    h.sim.ProgramDirectory = scratch.path();
     ResetMachine(h.sim);
   }
-  void TearDown() override {
-    if (dir.empty()) return;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
-  }
 
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::set<std::string> Listing() {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) { scratch.Write(name, bytes); }
+  std::string ReadFile(const std::string& name) { return scratch.Read(name); }
+  std::vector<std::string> Listing() { return scratch.Names(); }
   void Save(std::string_view keys) {
     h.keys.Type(keys);
     SaveProgram(h.sim);
@@ -83,7 +64,8 @@ class ProgramFilesTest : public ::testing::Test {
   std::string MessageCells() const { return h.screen().Text(24, 1, 39); }
 
   Headless h;
-  fs::path dir;
+  ScratchDirectory scratch;
+  const fs::path dir{scratch.path()};
 };
 
 const std::string kBlankMessage(39, ' ');
@@ -99,7 +81,7 @@ TEST_F(ProgramFilesTest, SaveWritesEveryBoxAsAFourCharacterLine) {
   StoreBox(h.sim, 1, 9999);
   StoreBox(h.sim, 2, 7);
   Save("12\r");
-  EXPECT_EQ(Listing(), std::set<std::string>{"12.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"12.OBJ"});
   EXPECT_EQ(ReadFile("12.OBJ"), "-999\r\n9999\r\n   7\r\n" + Lines("   0\r\n", 97));
   EXPECT_EQ(h.screen().Text(23, 8, 13), "input>");
   EXPECT_EQ(h.screen().RowReverse(23), std::string(80, ' '));
@@ -112,7 +94,7 @@ TEST_F(ProgramFilesTest, SaveOfAResetMachineReplacesALongerFileWithSixHundredByt
   WriteFile("12.OBJ", std::string(1000, 'x'));
   Save("0012\r");  // leading zeros name the same file
   EXPECT_EQ(h.Number(InputField), "  12");
-  EXPECT_EQ(Listing(), std::set<std::string>{"12.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"12.OBJ"});
   EXPECT_EQ(ReadFile("12.OBJ"), Lines("   0\r\n", 100));
 }
 
@@ -170,7 +152,7 @@ TEST_F(ProgramFilesTest, ACancelledPromptTouchesNoFile) {
       EXPECT_EQ(h.screen().Text(23, 8, 13), "input>") << c.what;
     }
   }
-  EXPECT_EQ(Listing(), std::set<std::string>{"12.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"12.OBJ"});
   EXPECT_EQ(ReadFile("12.OBJ"), "  42\r\n" + Lines("   0\r\n", 99));
   EXPECT_EQ(Boxes(), boxes);
   EXPECT_EQ(h.screen().beeps(), 0);
@@ -199,7 +181,7 @@ TEST_F(ProgramFilesTest, LoadRestoresEveryBoxOfASaveButNoRegister) {
   EXPECT_EQ(h.sim.machine.SP, 90);
   EXPECT_EQ(h.Number(ACField), " -17");
   EXPECT_EQ(h.screen().beeps(), 0);
-  EXPECT_EQ(Listing(), std::set<std::string>{"7.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"7.OBJ"});
 }
 
 TEST_F(ProgramFilesTest, LoadOfAMissingOrNearlyEmptyFileOnlyBeeps) {
@@ -214,7 +196,7 @@ TEST_F(ProgramFilesTest, LoadOfAMissingOrNearlyEmptyFileOnlyBeeps) {
     EXPECT_EQ(MessageCells(), kBlankMessage) << keys;
     h.sim.PendingKey.clear();
   }
-  EXPECT_EQ(Listing(), (std::set<std::string>{"1.OBJ", "2.OBJ"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"1.OBJ", "2.OBJ"}));
   EXPECT_EQ(ReadFile("1.OBJ"), "");
   EXPECT_EQ(ReadFile("2.OBJ"), "5");
   EXPECT_EQ(Boxes(), boxes);
@@ -243,7 +225,7 @@ TEST_F(ProgramFilesTest, AFailedLoadStoresNothingAndSaysWhy) {
   const std::string boxes = Boxes();
   for (const Case& c : cases) {
     c.make(dir / "4.OBJ");
-    const std::set<std::string> listing = Listing();
+    const std::vector<std::string> listing = Listing();
     int beeps = h.screen().beeps();
     Load("4\r");
     h.sim.PendingKey.clear();
@@ -270,7 +252,7 @@ TEST_F(ProgramFilesTest, TheMessageStandsUntilTheNextPromptOpens) {
   SaveProgram(h.sim);  // cancelled, but the prompt opened
   EXPECT_EQ(h.Row(24), fresh.Row(24));
   EXPECT_EQ(h.sim.FileMessage, "");
-  EXPECT_EQ(Listing(), std::set<std::string>{"4.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"4.OBJ"});
 }
 
 TEST_F(ProgramFilesTest, ASaveOverADirectoryLeavesTheDiskAsItWas) {
@@ -282,7 +264,7 @@ TEST_F(ProgramFilesTest, ASaveOverADirectoryLeavesTheDiskAsItWas) {
   EXPECT_EQ(h.sim.FileMessage, "Path/File access error");
   EXPECT_EQ(MessageCells(), MessageIn39("Path/File access error"));
   EXPECT_EQ(h.screen().beeps(), 1);
-  EXPECT_EQ(Listing(), std::set<std::string>{"6.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"6.OBJ"});
   EXPECT_EQ(ReadFile("6.OBJ/inside"), "kept");
   EXPECT_EQ(Boxes(), boxes);
 }

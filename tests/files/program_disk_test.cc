@@ -21,9 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "support/scratch_directory.h"
 
 namespace veldan::testing {
 namespace {
@@ -92,41 +93,20 @@ void LimitFileSize(rlim_t bytes) {
   ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// A fresh scratch directory, removed with all in it (write permission given back first).
+// A fresh scratch directory for each test.
 class DiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "veldan-disk-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    if (dir.empty()) return;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
-  }
-
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-  std::string ReadBack(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::set<std::string> Listing() {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) { scratch.Write(name, bytes); }
+  std::string ReadBack(const std::string& name) { return scratch.Read(name); }
+  std::vector<std::string> Listing() { return scratch.Names(); }
   mode_t Mode(const std::string& name) {
     struct stat status {};
     EXPECT_EQ(::stat((dir / name).c_str(), &status), 0) << name;
     return status.st_mode & 07777;
   }
 
-  fs::path dir;
+  ScratchDirectory scratch;
+  const fs::path dir{scratch.path()};
 };
 
 // ---- ReplaceFile -------------------------------------------------------------------------
@@ -138,7 +118,7 @@ TEST_F(ReplaceFileTest, WritesExactlyTheBytesAndLeavesNothingBeside) {
   for (const std::string& bytes : {std::string("new"), std::string("short"), std::string()}) {
     EXPECT_EQ(Said(ReplaceFile(dir / "5.OBJ", bytes)), "") << bytes;
     EXPECT_EQ(ReadBack("5.OBJ"), bytes);
-    EXPECT_EQ(Listing(), std::set<std::string>{"5.OBJ"});
+    EXPECT_EQ(Listing(), std::vector<std::string>{"5.OBJ"});
     WriteFile("5.OBJ", std::string(1000, 'x'));
   }
   // A name relative to the current directory, which has no folder part.
@@ -147,7 +127,7 @@ TEST_F(ReplaceFileTest, WritesExactlyTheBytesAndLeavesNothingBeside) {
   EXPECT_EQ(Said(ReplaceFile("6.OBJ", "here")), "");
   fs::current_path(here);
   EXPECT_EQ(ReadBack("6.OBJ"), "here");
-  EXPECT_EQ(Listing(), (std::set<std::string>{"5.OBJ", "6.OBJ"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"5.OBJ", "6.OBJ"}));
 }
 
 TEST_F(ReplaceFileTest, KeepsThePermissionsOfTheFileItReplaces) {
@@ -169,13 +149,11 @@ TEST_F(ReplaceFileTest, KeepsThePermissionsOfTheFileItReplaces) {
 TEST_F(ReplaceFileTest, GoesPastStaleTemporaryFilesOfTheNamesItWouldTry) {
   // What a write of this process that never finished would have left beside 9.OBJ.
   const std::string stem = ".9.OBJ." + std::to_string(::getpid()) + ".";
-  const std::set<std::string> stale = {stem + "0.tmp", stem + "1.tmp"};
+  const std::vector<std::string> stale = {stem + "0.tmp", stem + "1.tmp"};
   for (const std::string& name : stale) WriteFile(name, "stale");
   EXPECT_EQ(Said(ReplaceFile(dir / "9.OBJ", "program")), "");
   EXPECT_EQ(ReadBack("9.OBJ"), "program");
-  std::set<std::string> expected = stale;
-  expected.insert("9.OBJ");
-  EXPECT_EQ(Listing(), expected);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{stale[0], stale[1], "9.OBJ"}));
   for (const std::string& name : stale) EXPECT_EQ(ReadBack(name), "stale") << name;
 }
 
@@ -217,7 +195,7 @@ TEST_F(ReplaceFileTest, ReplacesOnlyARegularFileAndFollowsALinkToIt) {
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
     c.make(dir / "6.OBJ");
-    const std::set<std::string> listing = Listing();
+    const std::vector<std::string> listing = Listing();
     const std::string before = Describe(dir / "6.OBJ");
     EXPECT_EQ(Said(ReplaceFile(dir / "6.OBJ", "program")), "Path/File access error");
     EXPECT_EQ(Describe(dir / "6.OBJ"), before);
@@ -232,7 +210,7 @@ TEST_F(ReplaceFileTest, ReplacesOnlyARegularFileAndFollowsALinkToIt) {
   for (const fs::path& name : {dir / "", dir / ".", dir / "..", dir / "sub" / ""}) {
     fs::create_directory(dir / "sub");
     EXPECT_EQ(Said(ReplaceFile(name, "program")), "Path/File access error") << name;
-    EXPECT_EQ(Listing(), std::set<std::string>{"sub"}) << name;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"sub"}) << name;
     EXPECT_TRUE(fs::is_empty(dir / "sub")) << name;
   }
   fs::remove(dir / "sub");
@@ -245,7 +223,7 @@ TEST_F(ReplaceFileTest, ReplacesOnlyARegularFileAndFollowsALinkToIt) {
   EXPECT_EQ(Said(ReplaceFile(dir / "6.OBJ", "program")), "");
   EXPECT_EQ(Describe(dir / "6.OBJ"), "link to course/task.OBJ");
   EXPECT_EQ(ReadBack("course/task.OBJ"), "program");
-  EXPECT_EQ(Listing(), (std::set<std::string>{"6.OBJ", "course"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"6.OBJ", "course"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
 }
 
@@ -260,7 +238,7 @@ TEST_F(ReplaceFileTest, ThroughALinkToAnotherFileSystemReplacesTheFileThere) {
   EXPECT_EQ(Describe(dir / "6.OBJ"), "link to " + task.string());
   EXPECT_EQ(Describe(task), "file program");
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
-  EXPECT_EQ(Listing(), std::set<std::string>{"6.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"6.OBJ"});
   fs::remove_all(elsewhere);
 }
 
@@ -307,7 +285,7 @@ TEST_F(ReplaceFileTest, AWriteThatRunsOutOfRoomKeepsTheEarlierFileDeathTest) {
                                                                                               : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Listing(), std::set<std::string>{"8.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"8.OBJ"});
   EXPECT_EQ(ReadBack("8.OBJ"), earlier);
 }
 
@@ -376,7 +354,7 @@ TEST_F(ReadFileTest, AFailedReadChangesNothingAndSaysWhy) {
     SCOPED_TRACE(c.what);
     c.make(dir / "4.OBJ");
     const std::string before = Describe(dir / "4.OBJ");
-    const std::set<std::string> listing = Listing();
+    const std::vector<std::string> listing = Listing();
     ProgramWords read = words;
     ProgramFileFailure failure;
     EXPECT_NE(ReadProgramFile(dir / "4.OBJ", read, &failure), FileError::kNone);
@@ -496,7 +474,7 @@ TEST_F(ReadOnlyTest, ReplaceFileInAReadOnlyDirectoryKeepsTheEarlierFile) {
   for (const char* name : {"2.OBJ", "3.OBJ"}) {
     EXPECT_EQ(Said(ReplaceFile(dir / name, "new")), "Path/File access error") << name;
   }
-  EXPECT_EQ(Listing(), std::set<std::string>{"2.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"2.OBJ"});
   EXPECT_EQ(ReadBack("2.OBJ"), earlier);
 }
 
@@ -504,7 +482,7 @@ TEST_F(ReadOnlyTest, ReplaceFileDoesNotReplaceAReadOnlyFile) {
   WriteFile("2.OBJ", "old");
   fs::permissions(dir / "2.OBJ", fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(Said(ReplaceFile(dir / "2.OBJ", "new")), "Path/File access error");
-  EXPECT_EQ(Listing(), std::set<std::string>{"2.OBJ"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{"2.OBJ"});
   EXPECT_EQ(ReadBack("2.OBJ"), "old");
 }
 
@@ -520,7 +498,7 @@ TEST_F(ReadOnlyTest, ReadingInAReadOnlyDirectoryReadsOrSaysWhyNot) {
   EXPECT_EQ(words[0], 0);
   EXPECT_EQ(Said(ReadProgramFile(dir / "2.OBJ", words)), "");
   EXPECT_EQ(words[99], 11);
-  EXPECT_EQ(Listing(), (std::set<std::string>{"2.OBJ", "3.OBJ"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"2.OBJ", "3.OBJ"}));
 }
 
 }  // namespace
