@@ -110,7 +110,10 @@ export function makeCommands(page) {
     if (command.button.title) button.title = command.button.title;
     button.addEventListener("click", () => command.act(page));
     if (command.enabled) {
-      const update = (state) => { button.disabled = !command.enabled(state); };
+      const update = (state) => {
+        const disabled = !command.enabled(state);
+        if (button.disabled !== disabled) button.disabled = disabled;
+      };
       update(page.state.state);
       page.state.listen((now, previous) => {
         if (now.simulator !== previous.simulator) update(now);

@@ -96,19 +96,21 @@ new Restore({ state, simulator, dialogs, screenElement, tell });
 
 // ---- The page follows the state --------------------------------------------------------
 
-screenElement.dataset.state = "loading";
+const data = screenElement.dataset;
+data.state = "loading";
+data.wakeups = "0";
+data.turns = "0";
 state.listen((now, previous) => {
   const sim = now.simulator;
   if (sim === previous.simulator) return;
-  screenElement.dataset.state = sim.phase;
-  screenElement.dataset.awaited = sim.phase === "waiting" ? sim.awaited : "";
-  screenElement.dataset.command = atCommand(now) ? "yes" : "";
-  screenElement.dataset.wakeups = String(sim.wakeups);
-  screenElement.dataset.turns = String(sim.turns);
+  const shown = { state: sim.phase, awaited: sim.phase === "waiting" ? sim.awaited : "",
+                  command: atCommand(now) ? "yes" : "", wakeups: String(sim.wakeups) };
+  for (const [name, value] of Object.entries(shown)) if (data[name] !== value) data[name] = value;
   const ended = sim.phase === "ended";
   screenElement.classList.toggle("ended", ended);
   $("ended").hidden = !ended;
 });
+state.on("simulator-turn", () => { data.turns = String(Number(data.turns) + 1); });
 state.on("simulator-started", () => screenElement.focus());
 
 // ---- The end ----------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 //              the simulator: a new number, a new prompt); the last report of a run or
 //              step (`stop`); how it ended (`ending`: { how, message }); whether the page
 //              shows the help text (`help`); how often the waiting program was woken
-//              (`wakeups`) and how many turns a run gave the browser (`turns`)
+//              (`wakeups`)
 //   boxes      the boxes as last saved, loaded or assembled (`baseline`), to tell whether
 //              replacing them loses anything; boxes to hand the simulator as soon as it
 //              waits for a command, or has started (`handed`)
@@ -23,7 +23,7 @@ const words = (list) => (list === null ? null : Array.from(list));
 export const simulatorSlice = {
   name: "simulator",
   initial: { phase: "loading", awaited: null, prompt: 0, stop: null, ending: null, help: false,
-             wakeups: 0, turns: 0 },
+             wakeups: 0 },
   on: {
     "simulator-started": (sim, { help }) => ({ ...sim, phase: "running", awaited: null,
                                                prompt: 0, stop: null, ending: null, help }),
@@ -32,7 +32,8 @@ export const simulatorSlice = {
     // The page woke the program (a key, a request, Stop) or resumed a paced run's pause.
     "simulator-runs": (sim) => ({ ...sim, phase: "running", awaited: null,
                                   wakeups: sim.wakeups + (sim.phase === "waiting" ? 1 : 0) }),
-    "simulator-turn": (sim) => ({ ...sim, turns: sim.turns + 1 }),
+    // A run's turn of the browser, many a second: nothing of the state changes.
+    "simulator-turn": (sim) => sim,
     "simulator-pause": (sim) => sim,
     "simulator-stopped": (sim, action) => ({ ...sim, stop: reportOf(action) }),
     "simulator-stepped": (sim) => sim,

@@ -79,6 +79,7 @@ export class FilePanel {
 
   follow(now, previous) {
     const files = now.files;
+    if (files === previous.files && now.simulator === previous.simulator) return;
     if (files.list !== previous.files.list) this.showList(files.list);
     $("open-store").disabled = files.storing;
     $("load-now").hidden = files.loadNow === 0;

@@ -70,6 +70,7 @@ export class GradePanel {
   }
 
   follow(now, previous) {
+    if (now.grading === previous.grading && now.jobs === previous.jobs) return;
     const { cases, csv } = now.grading;
     if (cases !== previous.grading.cases) {
       $("grade-cases-name").textContent = `the cases of ${cases.name}`;

@@ -52,11 +52,14 @@ export class Restore {
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") note();
     });
-    state.listen((now) => {
+    state.listen((now, previous) => {
+      if (now.recovery === previous.recovery && now.simulator === previous.simulator) return;
       const { offered } = now.recovery;
       this.button.disabled = !atCommand(now);
       this.button.hidden = now.simulator.phase === "ended" || offered === null;
-      if (offered) this.button.textContent = "Restore the boxes from " + copyTime(offered.time);
+      if (offered && offered !== previous.recovery.offered) {
+        this.button.textContent = "Restore the boxes from " + copyTime(offered.time);
+      }
     });
     this.button.addEventListener("click", () => this.restore());
   }

@@ -39,6 +39,15 @@ async function typeAndKeep(page, text) {
   await sleep(1500);  // the editor keeps the text at most a second after the last key
 }
 
+// Two tabs of one browser on the source "shared work", kept.
+async function twoTabs() {
+  const a = await startPage(site);
+  await typeAndKeep(a, "; shared work\n  HLT\n");
+  const b = await openTab(a.browserContext(), site.server.url);
+  await waitForReady(b);
+  return [a, b];
+}
+
 // Both tabs type into one source before either edit is kept: the first kept wins, the
 // other tab is told (which one comes first is the browser's to decide: a tab in the
 // background runs its timers late). Resolves to the tab told (`second`) and the other,
@@ -101,10 +110,7 @@ describe("sources", () => {
 
   test("two tabs editing one source: the tab whose edit came second is told, and keeps its " +
        "text as a copy", async () => {
-    const a = await startPage(site);
-    await typeAndKeep(a, "; shared work\n  HLT\n");
-    const b = await openTab(a.browserContext(), site.server.url);
-    await waitForReady(b);
+    const [a, b] = await twoTabs();
     assert.equal(await sourceText(b), "; shared work\n  HLT\n");
     const { second, first, mine, theirs } = await typeInBoth(a, b);
     assert.match(await waitForStatus(second, (s) => s.startsWith("This source was changed")),
@@ -127,10 +133,7 @@ describe("sources", () => {
 
   test("a tab hidden while a conflict waits keeps its newest text, which the next start " +
        "keeps as a source apart", async () => {
-    const a = await startPage(site);
-    await typeAndKeep(a, "; shared work\n  HLT\n");
-    const b = await openTab(a.browserContext(), site.server.url);
-    await waitForReady(b);
+    const [a, b] = await twoTabs();
     const { second } = await typeInBoth(a, b);
     // Typed on while the conflict waits: held from the storage until the student chooses.
     await typeAndKeep(second, "; typed on\n");

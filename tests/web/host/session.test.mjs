@@ -32,7 +32,6 @@ describe("the simulator's session", () => {
       [started, { phase: "running", awaited: null }],
       [waits("command"), { phase: "waiting", awaited: "command", prompt: 1 }],
       [{ type: "simulator-runs" }, { phase: "running", awaited: null, wakeups: 1 }],
-      [{ type: "simulator-turn" }, { turns: 1 }],
       [{ type: "simulator-ended", how: "fatal", message: "Overflow" },
        { phase: "ended", ending: { how: "fatal", message: "Overflow" } }],
       [{ type: "simulator-restarting" }, { phase: "loading" }],
