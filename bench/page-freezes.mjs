@@ -11,7 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
-import { base64url } from "../src/web/page_links.js";
+import { base64url } from "../src/web/studio/links.js";
 import {
   closeBrowser, installPage, launchBrowser, programText, serve, sleep, waitForState,
 } from "../tests/web/page_support.mjs";

@@ -110,6 +110,12 @@ done
 for doc in runner.md course-platforms.md platforms/gradescope/run_autograder; do
   [ -f "$unpacked/usr/share/doc/veldan/docs/$doc" ] || fail "the package has no docs/$doc"
 done
+# Every document and example that a man page names is where it says.
+for page in "$source_dir"/man/*.1; do
+  while read -r named; do
+    [ -e "$unpacked$named" ] || fail "${page##*/} names $named, which the package lacks"
+  done < <(sed 's/\\-/-/g' "$page" | grep -oE '/usr/share/doc/veldan/[^ ]*' | sort -u)
+done
 # Help mode needs no terminal: the instruction list on standard output, then the end.
 help=$("$bin/veldan" '?' </dev/null) || fail "veldan '?' exited with status $?"
 [ "$(wc -l <<<"$help")" = 23 ] || fail "veldan '?' printed $(wc -l <<<"$help") lines, not 23"

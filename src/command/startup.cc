@@ -7,7 +7,7 @@
 namespace veldan {
 
 void DrawMenuBar(Console& console) {
-  console.SetCursor(25, 7);
+  console.SetCursor(kMenuRow, 7);
   for (std::string_view word : MenuItems) {
     console.SetColours(ReverseColours);
     console.PrintText(std::string{' ', word[0], ' '});

@@ -8,6 +8,9 @@
 
 namespace veldan {
 
+// The row of the menu bar, the screen's last.
+inline constexpr int kMenuRow = 25;
+
 // The menu words; the first letter of each is its command key.
 inline constexpr std::array<std::string_view, 7> MenuItems = {
     "Continue", "Exit", "Load", "One step", "Run", "Save", "Zap"};

@@ -100,7 +100,7 @@ void MoveMarker(Console& console, int from, int to) {
 }
 
 void ShowInputLabel(Console& console, std::string_view label, bool reverse) {
-  console.SetCursor(FieldRow(InputField), 8);
+  console.SetCursor(FieldRow(InputField), kInputLabelColumn);
   if (reverse) console.SetColours(ReverseColours);
   console.PrintText(label);
   console.SetColours(NormalColours);

@@ -49,6 +49,9 @@ void ShowNumber(Console& console, int n, Word value);
 void MoveMarker(Console& console, int from, int to);
 // `value` in the output field, in reverse video.
 void ShowOutput(Console& console, Word value);
+// Where the input field's label "input>" (or "file#>" in its place) starts on its row.
+inline constexpr int kInputLabelColumn = 8;
+
 // `label` over the six cells of the input field's label "input>" (row 23 from column 8),
 // in reverse video or not; normal colours are in force afterwards.
 void ShowInputLabel(Console& console, std::string_view label, bool reverse);

@@ -570,8 +570,8 @@ TEST_F(RunnerProcessTest, TheGradingExampleMarksAFolderInOneCommandAsTheDocument
                                          "", VELDAN_SOURCE_DIR);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
-  // The report as README.md and docs/runner.md show it, line for line.
-  for (const char* document : {"README.md", "docs/runner.md"}) {
+  // The report as docs/teaching.md and docs/runner.md show it, line for line.
+  for (const char* document : {"docs/teaching.md", "docs/runner.md"}) {
     std::ifstream file(std::string(VELDAN_SOURCE_DIR) + "/" + document);
     std::stringstream text;
     text << file.rdbuf();

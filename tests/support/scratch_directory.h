@@ -1,4 +1,5 @@
-// A fresh directory for a test's files, removed with everything in it when the test ends.
+// A fresh directory for a test's files, removed with everything in it when the test ends
+// (its write permission given back first).
 #pragma once
 
 #include <string>

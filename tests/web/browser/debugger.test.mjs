@@ -258,6 +258,22 @@ describe("breakpoints", () => {
     assert.deepEqual(await page.$$eval("#breakpoints li span", (items) =>
         items.map((item) => item.textContent)), ["box 35"]);
   });
+  test("a click with Shift on the box of a source line's breakpoint clears that breakpoint",
+       async () => {
+    const page = await startPage(site);
+    await assemble(page, kLoop);
+    const gutter = await page.$$(".editor .CodeMirror-linenumber");
+    await gutter[3].click();  // line 4: BPL loop, in box 05
+    assert.deepEqual((await marks(page)).breakpoints, ["05"]);
+    await page.keyboard.down("Shift");
+    await page.click("#screen [data-box='05']");
+    await page.keyboard.up("Shift");
+    assert.deepEqual(await page.$$eval("#breakpoints li span", (items) =>
+        items.map((item) => item.textContent)), []);
+    assert.deepEqual((await marks(page)).breakpoints, []);
+    assert.equal((await page.$$(".editor .breakpoint-dot")).length, 0, "no dot in the gutter");
+    assert.deepEqual(page.errors, []);
+  });
 });
 
 // Reads, writes, adds 5 and writes again.

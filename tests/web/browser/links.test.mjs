@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import zlib from "node:zlib";
 
-import { base64url, kLinkPrefix, packProgram } from "../../../src/web/page_links.js";
+import { base64url, kLinkPrefix, packProgram } from "../../../src/web/studio/links.js";
 import {
   answer, boxText, browserTests, programText, setSource, sourceText, startPage, typeThreeBoxes,
   threeBoxes, waitForScreen, waitForSource, waitForState, waitForStatus,

@@ -105,19 +105,23 @@ describe("the screen", () => {
 describe("serving the page", () => {
   test("the install folder holds the page's files and nothing else", () => {
     assert.deepEqual(site.installed, [
-      "codemirror.css", "codemirror.js", "examples", "examples/add.cases", "examples/add.vas",
+      "codemirror.css", "codemirror.js", "commands.js", "common", "common/address.js",
+      "common/dialogs.js", "common/files.js", "common/themes.js", "debugger",
+      "debugger/debugger.js", "examples", "examples/add.cases", "examples/add.vas",
       "examples/countdown.cases", "examples/countdown.vas", "examples/double.cases",
       "examples/double.vas", "examples/index.json", "examples/larger.cases",
       "examples/larger.vas", "examples/multiply.cases", "examples/multiply.vas",
       "examples/total.cases", "examples/total.vas", "exercises", "exercises/index.txt",
-      "exercises/sum.cases", "index.html", "page.css", "page.js", "page_debugger.js",
-      "page_dialogs.js", "page_editor.js", "page_examples.js", "page_exercise.js", "page_files_panel.js",
-      "page_grading.js", "page_instructions.js", "page_keypad.js", "page_layout.css",
-      "page_layout.js", "page_links.js", "page_offline.js", "page_reader.js",
-      "page_recovery.js", "page_screen.js", "page_service_worker.js", "page_shortcuts.js",
-      "page_simulator.js", "page_sources.js", "page_sources_panel.js", "page_speech.js",
-      "page_state.js", "page_storage.js", "page_studio.js", "page_themes.css",
-      "page_themes.js", "page_tools.js", "page_transcript.js", "page_worker.js",
+      "exercises/sum.cases", "host", "host/protocol.js", "host/session.js",
+      "host/simulator.js", "index.html", "page.css", "page.js", "page_layout.css",
+      "page_service_worker.js", "page_themes.css", "panels", "panels/assembly.js",
+      "panels/editor.js", "panels/examples.js", "panels/exercise.js", "panels/files_panel.js",
+      "panels/grading.js", "panels/instructions.js", "panels/links.js", "panels/restore.js",
+      "panels/source.js", "panels/sources_panel.js", "panels/transcript.js", "screen",
+      "screen/keypad.js", "screen/layout.js", "screen/reader.js", "screen/screen.js",
+      "screen/speech.js", "site", "site/offline.js", "state.js", "storage",
+      "storage/program_files.js", "storage/recovery.js", "storage/sources.js", "studio",
+      "studio/grading_job.js", "studio/links.js", "studio/tools.js", "studio/worker.js",
       "veldan-studio.js", "veldan-studio.wasm", "veldan.js", "veldan.wasm",
     ]);
   });

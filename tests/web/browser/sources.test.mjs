@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 
-import { packProgram } from "../../../src/web/page_links.js";
+import { packProgram } from "../../../src/web/studio/links.js";
 import {
   browserTests, openTab, scratchFile, sleep, sourceText, startPage, waitForSource, waitForState,
   waitForStatus,
@@ -38,6 +38,39 @@ async function typeAndKeep(page, text) {
   await page.keyboard.type(text);
   await sleep(1500);  // the editor keeps the text at most a second after the last key
 }
+
+// Two tabs of one browser on the source "shared work", kept.
+async function twoTabs() {
+  const a = await startPage(site);
+  await typeAndKeep(a, "; shared work\n  HLT\n");
+  const b = await openTab(a.browserContext(), site.server.url);
+  await waitForReady(b);
+  return [a, b];
+}
+
+// Both tabs type into one source before either edit is kept: the first kept wins, the
+// other tab is told (which one comes first is the browser's to decide: a tab in the
+// background runs its timers late). Resolves to the tab told (`second`) and the other,
+// with what each typed.
+async function typeInBoth(a, b) {
+  await toEnd(b);
+  await b.keyboard.type("; from b\n");
+  await toEnd(a);
+  await a.keyboard.type("; from a\n");
+  // Polled on a timer: a page in the background draws no frames to poll on.
+  const told = await Promise.race([a, b].map((page) =>
+      page.waitForFunction(() => !document.getElementById("source-conflict").hidden,
+                           { polling: 50, timeout: 15000 }).then(() => page)));
+  await told.bringToFront();
+  return told === a ? { second: a, first: b, mine: "; from a\n", theirs: "; from b\n" } :
+                      { second: b, first: a, mine: "; from b\n", theirs: "; from a\n" };
+}
+
+// The page hidden, as when the student switches tabs or closes this one.
+const hide = (page) => page.evaluate(() => {
+  Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+  document.dispatchEvent(new Event("visibilitychange"));
+});
 
 describe("sources", () => {
   test("a ninth tab leaves the first tab's source listed, and it opens", async () => {
@@ -77,26 +110,9 @@ describe("sources", () => {
 
   test("two tabs editing one source: the tab whose edit came second is told, and keeps its " +
        "text as a copy", async () => {
-    const a = await startPage(site);
-    await typeAndKeep(a, "; shared work\n  HLT\n");
-    const b = await openTab(a.browserContext(), site.server.url);
-    await waitForReady(b);
+    const [a, b] = await twoTabs();
     assert.equal(await sourceText(b), "; shared work\n  HLT\n");
-    // Both type before either edit is kept: the first kept wins the name, the other tab is
-    // told (which one comes first is the browser's to decide: a tab in the background
-    // runs its timers late).
-    await toEnd(b);
-    await b.keyboard.type("; from b\n");
-    await toEnd(a);
-    await a.keyboard.type("; from a\n");
-    // Polled on a timer: a page in the background draws no frames to poll on.
-    const told = await Promise.race([a, b].map((page) =>
-        page.waitForFunction(() => !document.getElementById("source-conflict").hidden,
-                             { polling: 50, timeout: 15000 }).then(() => page)));
-    await told.bringToFront();
-    const [second, first] = told === a ? [a, b] : [b, a];
-    const mine = told === a ? "; from a\n" : "; from b\n";
-    const theirs = told === a ? "; from b\n" : "; from a\n";
+    const { second, first, mine, theirs } = await typeInBoth(a, b);
     assert.match(await waitForStatus(second, (s) => s.startsWith("This source was changed")),
                  /in another tab/);
     assert.equal(await sourceText(second), "; shared work\n  HLT\n" + mine, "its text is safe");
@@ -113,6 +129,27 @@ describe("sources", () => {
     assert.deepEqual((await listed(c)).sort(), ["shared work", "shared work (copy)"]);
     assert.equal(await sourceText(first), "; shared work\n  HLT\n" + theirs);
     for (const page of [a, b, c]) assert.deepEqual(page.errors, []);
+  });
+
+  test("a tab hidden while a conflict waits keeps its newest text, which the next start " +
+       "keeps as a source apart", async () => {
+    const [a, b] = await twoTabs();
+    const { second } = await typeInBoth(a, b);
+    // Typed on while the conflict waits: held from the storage until the student chooses.
+    await typeAndKeep(second, "; typed on\n");
+    const text = await sourceText(second);
+    assert.match(text, /; typed on\n$/);
+    await hide(second);
+    // The tab closes; the next start keeps its text beside the other tab's.
+    await second.close();
+    const c = await openTab(a.browserContext(), site.server.url);
+    await waitForReady(c);
+    await openList(c);
+    assert.deepEqual((await listed(c)).sort(), ["shared work", "shared work (kept)"]);
+    await c.$$eval("#sources li .name", (names) =>
+        names.find((name) => name.textContent === "shared work (kept)").click());
+    await waitForSource(c, text);
+    assert.deepEqual(c.errors, []);
   });
 
   test("a source downloads as NAME.vas, and a .vas file opens as a source of its own",

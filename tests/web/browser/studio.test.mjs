@@ -81,6 +81,36 @@ describe("the studio", () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test("a source assembled while the simulator is still starting is in the boxes once it " +
+       "has started", async () => {
+    // The simulator's module held back until the Assemble is done.
+    const context = await site.browser.createBrowserContext();
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (error) => page.errors.push(error.message));
+    await page.evaluateOnNewDocument(() => {
+      const held = new Promise((resolve) => { window.releaseSimulator = resolve; });
+      for (const name of ["instantiate", "instantiateStreaming"]) {
+        const instantiate = WebAssembly[name];
+        WebAssembly[name] = async (...args) => {
+          await held;
+          return instantiate.apply(WebAssembly, args);
+        };
+      }
+    });
+    await page.goto(site.server.url);
+    await page.waitForFunction(() =>
+        document.getElementById("editor-panel").dataset.ready === "yes", { polling: 50 });
+    assert.equal(await page.$eval("#screen", (screen) => screen.dataset.state), "loading");
+    await setSource(page, kCountdown);
+    assert.equal(await press(page, "#assemble"), "Assembled: 7 boxes filled.");
+    await page.evaluate(() => window.releaseSimulator());
+    const screen = await waitForScreen(page, (s) => s.state === "waiting" &&
+                                                     boxText(s, 0) === " 106");
+    assert.deepEqual(boxesOf(screen, 5), ["106", "206", "1306", "306", "1101"]);
+    assert.deepEqual(page.errors, []);
+  });
+
   test("a source with errors: every message in place, the caret sent there, the boxes " +
        "unchanged", async () => {
     const page = await startPage(site);
