@@ -180,6 +180,9 @@ enum class ReportFormat {
 // "tap", "junit", "gradescope", "prairielearn"); false for any other name.
 bool ReportFormatNamed(std::string_view name, ReportFormat& format);
 
+// The names of the formats, as a message lists them: "text, json, ... or prairielearn".
+std::string ReportFormatNames();
+
 // Whether a report of `format` is of one submission (Gradescope, PrairieLearn).
 bool ReportOfOneSubmission(ReportFormat format);
 

@@ -167,8 +167,7 @@ constexpr RunnerOption kOptions[] = {
     {{"format", '\0', "a format"}, Use::kGrading,
      [](RunnerOptions& o, const std::string& value, std::string& why) {
        if (ReportFormatNamed(value, o.format)) return true;
-       why = "takes text, json, csv, gradebook, tap, junit, gradescope or prairielearn, not '" +
-             value + "'";
+       why = Join("takes ", ReportFormatNames(), ", not '", value, '\'');
        return false;
      }},
     {{"verbose"}, Use::kGrading,

@@ -9,14 +9,28 @@
 
 namespace veldan {
 
+namespace {
+
+constexpr std::pair<std::string_view, ReportFormat> kFormatNames[] = {
+    {"text", ReportFormat::kText},     {"json", ReportFormat::kJson},
+    {"csv", ReportFormat::kCsv},       {"gradebook", ReportFormat::kGradebook},
+    {"tap", ReportFormat::kTap},       {"junit", ReportFormat::kJunit},
+    {"gradescope", ReportFormat::kGradescope}, {"prairielearn", ReportFormat::kPrairieLearn},
+};
+
+}  // namespace
+
+std::string ReportFormatNames() {
+  std::string names;
+  for (std::size_t k = 0; k < std::size(kFormatNames); ++k) {
+    names += Join(k == 0 ? "" : k + 1 == std::size(kFormatNames) ? " or " : ", ",
+                  kFormatNames[k].first);
+  }
+  return names;
+}
+
 bool ReportFormatNamed(std::string_view name, ReportFormat& format) {
-  static constexpr std::pair<std::string_view, ReportFormat> kNames[] = {
-      {"text", ReportFormat::kText},     {"json", ReportFormat::kJson},
-      {"csv", ReportFormat::kCsv},       {"gradebook", ReportFormat::kGradebook},
-      {"tap", ReportFormat::kTap},       {"junit", ReportFormat::kJunit},
-      {"gradescope", ReportFormat::kGradescope}, {"prairielearn", ReportFormat::kPrairieLearn},
-  };
-  for (const auto& [known, value] : kNames) {
+  for (const auto& [known, value] : kFormatNames) {
     if (name == known) {
       format = value;
       return true;
